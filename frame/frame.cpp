@@ -1,0 +1,70 @@
+#include "frame/frame.h"
+
+#include "commands/hotkeys.h"
+#include "config/config.h"
+#include "panel/panel.h"
+#include "platform/clock.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
+#include "platform/tone.h"
+#include "screen/host_stream.h"
+#include "serial/port.h"
+
+bool exitRequested = false;
+bool online = false;
+bool loggingOn = false;
+int currentWindow = 1;
+
+void RisingSweep() {
+  if (SoundOn()) ToneSweep(200, 4500);
+}
+
+void FallingSweep() {
+  if (SoundOn()) ToneSweep(4500, 200);
+}
+
+void ShortBeep() {
+  if (SoundOn()) TonePlay(500, 50);
+}
+
+void CarrierTone() { TonePlay(2000, 50); }
+
+static void CarrierLost() {
+  // A line that cannot be opened again leaves the program offline; it
+  // keeps running for the player to read and to leave.
+  PortOpen(port.number);
+  online = false;
+  CarrierTone();
+  DrawPanel();
+}
+
+static void CarrierFound() {
+  online = true;
+  CarrierTone();
+  DrawPanel();
+}
+
+void MainLoopPass() {
+  HostStreamStep();
+  HandleKey();
+  ClockTick();
+  if (online && !PortCarrier()) CarrierLost();
+  if (!online && PortCarrier()) CarrierFound();
+  if (PlatformQuitRequested()) exitRequested = true;
+}
+
+// The panel clock and animation move every tenth of a second.
+static int MsToNextTenth() {
+  long now = ClockMonotonicMs();
+  return static_cast<int>(100 - now % 100);
+}
+
+void RunMainLoop() {
+  while (!exitRequested) {
+    MainLoopPass();
+    bool busy = PortByteWaiting() || KeyPressed();
+    TerminalRenderMaybe(busy);
+    if (!busy && !exitRequested) PlatformWait(MsToNextTenth());
+  }
+  TerminalRender();
+}

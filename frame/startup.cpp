@@ -1,0 +1,216 @@
+#include "frame/startup.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/config.h"
+#include "frame/frame.h"
+#include "frame/program.h"
+#include "frame/start_screens.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+#include "recognition/numbers.h"
+#include "recognition/ship_state.h"
+#include "screen/host_stream.h"
+#include "screen/windows.h"
+#include "serial/port.h"
+
+static const char* const kUsage[] = {
+    "Vantarion Control Panel, Version 1.14",
+    "Compiled:  15 February 1995",
+    "Usage:  VTRX3 p<port> a$<address> i<irq>",
+    "Where <port> is the com port number (1-4) [REQUIRED],",
+    "      <address> is the base address of the port (in hexadecimal) [OPTIONAL],",
+    "      <irq> is the IRQ number of the port [OPTIONAL].",
+    "Parameters may appear in any order.",
+    "Example:  \"vtrx3 p2 a$3f8 i5\" would start VTRX on com port 2",
+    "      with a base address of 3f8h and IRQ 5.",
+    "Program halted!",
+};
+
+void ShowUsageAndHalt() {
+  TerminalClose();
+  std::fputs("\a\n", stdout);
+  for (const char* line : kUsage) ConsoleLine(line);
+  std::exit(0);
+}
+
+// What each letter of a parameter does with the rest of it.
+static CommandLineResult TakePort(const char* rest, CommandLine* c) {
+  int32_t v;
+  if (ReadInteger(rest, &v) != 0 || v < 1 || v > 4) {
+    c->message = std::string("Bad Com port number: ") + rest;
+    return CMDLINE_BAD_PORT;
+  }
+  c->comPortNumber = v;
+  return CMDLINE_OK;
+}
+
+static CommandLineResult TakeAddress(const char* rest, CommandLine* c) {
+  c->addressText = std::string(rest).substr(0, 6);
+  int32_t v;
+  if (ReadInteger(c->addressText.c_str(), &v) != 0) {
+    c->message = "Bad Com port address: " + c->addressText;
+    return CMDLINE_BAD_ADDRESS;
+  }
+  c->address = static_cast<uint16_t>(v);
+  return CMDLINE_OK;
+}
+
+static CommandLineResult TakeIrq(const char* rest, CommandLine* c) {
+  int32_t v;
+  if (ReadInteger(rest, &v) != 0) {
+    c->message = std::string("Bad Com port IRQ: ") + rest;
+    return CMDLINE_BAD_IRQ;
+  }
+  c->irq = static_cast<uint16_t>(v);
+  return CMDLINE_OK;
+}
+
+static CommandLineResult TakeDevice(const char* rest, CommandLine* c) {
+  if (*rest == 0) return CMDLINE_BAD_PARAMETER;
+  c->device = rest;
+  return CMDLINE_OK;
+}
+
+struct ParameterLetter {
+  char letter;
+  CommandLineResult (*take)(const char* rest, CommandLine* c);
+};
+
+static const ParameterLetter kParameterLetters[] = {
+    {'P', TakePort}, {'A', TakeAddress}, {'I', TakeIrq}, {'D', TakeDevice},
+};
+
+static CommandLineResult TakeParameter(const char* p, CommandLine* c) {
+  char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+  for (const ParameterLetter& l : kParameterLetters) {
+    if (l.letter != letter) continue;
+    CommandLineResult r = l.take(p + 1, c);
+    if (r != CMDLINE_BAD_PARAMETER) return r;
+  }
+  c->message = std::string("Bad Parameter: ") + p;
+  return CMDLINE_BAD_PARAMETER;
+}
+
+CommandLineResult ParseCommandLine(int argc, char** argv, CommandLine* c) {
+  *c = CommandLine{0, "", 0, 0, "", ""};
+  if (argc < 2) return CMDLINE_EMPTY;
+  for (int i = 1; i < argc; i++) {
+    CommandLineResult r = TakeParameter(argv[i], c);
+    if (r != CMDLINE_OK) return r;
+  }
+  if (c->comPortNumber == 0) {
+    c->message = "Missing Com port number.";
+    return CMDLINE_MISSING_PORT;
+  }
+  return CMDLINE_OK;
+}
+
+int TextModeRows(int cols, int rows) {
+  if (cols < 80 || rows < 43) return 0;
+  return rows >= 50 ? 50 : 43;
+}
+
+void BuildWindowTable(int rows, WindowRect* table) {
+  static const WindowRect kTable[kMaxWindows] = {
+      {1, 23, 80, 0, 0x02},   // terminal window; bottom R-3
+      {1, 17, 80, 41, 0x02},  // spare
+      {1, 0, 80, 0, 0x1A},    // command window; R-2 to R
+      {1, 41, 80, 43, 0x1A},  // spare
+      {1, 1, 75, 17, 0x03},   // sensor window
+      {49, 1, 80, 17, 0x03},  // spare
+      {1, 17, 80, 22, 0x13},  // panel window
+      {75, 1, 80, 17, 0x13},  // indicator column
+      {32, 1, 49, 17, 0x13},  // spare
+      {2, 2, 63, 16, 0x03},   // configuration window
+      {1, 1, 80, 43, 0x1A},   // help window
+      {1, 1, 80, 0, 0x02},    // full-screen window; bottom R
+  };
+  std::memcpy(table, kTable, sizeof kTable);
+  table[0].bottom = rows - 3;
+  table[2].top = rows - 2;
+  table[2].bottom = rows;
+  table[11].bottom = rows;
+}
+
+static void StartValues() {
+  ShipStateInit();
+  HostStreamInit();
+  online = false;
+  exitRequested = false;
+  loggingOn = false;
+  currentWindow = 1;
+  StartScreensInit();
+}
+
+void OpenComPort(int n) {
+  if (!PortOpen(n)) {
+    std::fprintf(stderr, "Cannot open Com port %d (%s): %s\n", n, PortDevice(n).c_str(),
+                 std::strerror(port.lastErrno));
+    std::exit(1);
+  }
+  port.waitForCts = true;
+  if (PortCarrier()) online = true;
+}
+
+static void ApplyCommandLine(int argc, char** argv) {
+  CommandLine c;
+  CommandLineResult r = ParseCommandLine(argc, argv, &c);
+  if (r == CMDLINE_EMPTY) ShowUsageAndHalt();
+  PortInit();
+  if (r != CMDLINE_OK) {
+    ConsoleLine(c.message.c_str());
+    ShowUsageAndHalt();
+  }
+  if (c.address != 0) PortSetBase(c.comPortNumber, c.address);
+  if (c.irq != 0) PortSetIrq(c.comPortNumber, c.irq);
+  if (!c.device.empty()) PortSetDevice(c.comPortNumber, c.device);
+  OpenComPort(c.comPortNumber);
+}
+
+// Takes the user's terminal as the text mode; a terminal that is too
+// small, or none, cannot show it.
+int TakeTextMode(int minRows, int (*rowsFor)(int cols, int rows), const char* refusal) {
+  int cols, rows;
+  TerminalSize(&cols, &rows);
+  int mode = rowsFor(cols, rows);
+  if (mode == 0 || TerminalOpen() != TERM_OK) {
+    PortClose();
+    ConsoleLine(refusal);
+    char need[120];
+    std::snprintf(need, sizeof need, "The terminal must be at least 80 columns by %d rows (it is %d by %d).",
+                  minRows, cols, rows);
+    ConsoleLine(need);
+    return 0;
+  }
+  VideoReset(mode);
+  return mode;
+}
+
+void StartUp(int argc, char** argv) {
+  RandomSeedFromClock();
+  StartValues();
+  ApplyCommandLine(argc, argv);
+  LoadConfig();
+  int rows = TakeTextMode(43, TextModeRows, "VTRX3 requires EGA or VGA!");
+  if (rows == 0) ShowUsageAndHalt();
+  WindowRect table[kMaxWindows];
+  BuildWindowTable(rows, table);
+  SetUpWindows(table, kMaxWindows);
+  DrawStartScreens();
+  CarrierTone();
+}
+
+void ShutDown() {
+  PortClose();
+  if (loggingOn && !LogClose()) IoErrorHalt(screenForms.logName, errno);
+  ReleaseStartScreens();
+  TerminalClose();
+  std::exit(0);
+}

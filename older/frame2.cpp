@@ -1,0 +1,184 @@
+#include "older/frame2.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "config/config.h"
+#include "frame/frame.h"
+#include "frame/program.h"
+#include "frame/start_screens.h"
+#include "frame/startup.h"
+#include "panel/panel.h"
+#include "platform/clock.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+#include "recognition/numbers.h"
+#include "recognition/ship_state.h"
+#include "serial/port.h"
+
+const WindowRect kWindowTable2[kWindowCount2] = {
+    {1, 1, 48, 22, 0x02},   // terminal window
+    {1, 17, 80, 41, 0x02},  // spare, partly below the screen
+    {1, 23, 80, 25, 0x1A},  // command window
+    {1, 41, 80, 43, 0x1A},  // spare, below the screen
+    {1, 1, 32, 17, 0x03},   // spare
+    {49, 1, 80, 17, 0x03},  // sensor window
+    {49, 17, 80, 23, 0x13}, // panel window
+    {32, 1, 49, 17, 0x13},  // spare
+    {50, 2, 79, 16, 0x03},  // configuration window
+    {1, 1, 80, 25, 0x1A},   // help window
+    {1, 1, 80, 25, 0x02},   // full-screen window
+};
+
+const ScreenForms kScreenForms2 = {160, nullptr, 1, 6};
+
+static const char* const kUsage2[] = {
+    "Vantarion Control Panel, Version 1.03",
+    "Compiled:  30 Aug 1993",
+    "Usage:  VTRX2 <port>",
+    "Where <port> is 1-4.",
+    "Program halted!",
+};
+
+void ShowUsageAndHalt2() {
+  TerminalClose();
+  for (const char* line : kUsage2) ConsoleLine(line);
+  std::exit(0);
+}
+
+// The cursor rules bounded by the active window instead of 80x25.
+static int WindowRight() { return text.right + 1; }
+static int WindowBottom() { return text.bottom + 1; }
+
+static void CursorDown2() {  // CUD
+  int n = AnsiNextParameter();
+  if (n == -1) n = 1;
+  int row = TextWhereY() + n <= WindowBottom() ? TextWhereY() + n : WindowBottom();
+  TextGotoXY(TextWhereX(), row);
+}
+
+static void CursorRight2() {  // CUF writes blanks
+  int n = AnsiNextParameter();
+  if (n == -1) n = 1;
+  if (TextWhereX() + n <= WindowRight()) {
+    for (int i = 0; i < n; i++) AnsiEmit(' ');
+  } else {
+    TextGotoXY(WindowRight(), TextWhereY());
+  }
+}
+
+static void CursorPosition2() {  // CUP, HVP
+  int row, column;
+  AnsiReadPosition(&row, &column);
+  if (column > WindowRight() || row > WindowBottom()) return;
+  TextGotoXY(column, row);
+}
+
+const AnsiFinal kAnsiFinals2[] = {
+    {'B', CursorDown2}, {'C', CursorRight2}, {'H', CursorPosition2}, {'f', CursorPosition2}};
+const int kAnsiFinalCount2 = sizeof kAnsiFinals2 / sizeof kAnsiFinals2[0];
+
+void UseOlderEdition() {
+  screenForms = kScreenForms2;
+  AnsiUseFinals(kAnsiFinals2, kAnsiFinalCount2);
+}
+
+CommandLineResult2 ParseCommandLine2(int argc, char** argv, int* comPort, std::string* device,
+                                     std::string* message) {
+  *comPort = 0;
+  device->clear();
+  if (argc < 2) {
+    *message = "Missing parameter.";
+    return CMDLINE2_MISSING;
+  }
+  int32_t v;
+  if (ReadInteger(argv[1], &v) != 0 || v < 1 || v > 4) {
+    *message = std::string("Error in command line.  Com port: ") + argv[1];
+    return CMDLINE2_BAD_PORT;
+  }
+  *comPort = v;
+  if (argc >= 3) *device = argv[2];
+  return CMDLINE2_OK;
+}
+
+static int TextModeRows2(int cols, int rows) { return cols >= 80 && rows >= 25 ? 25 : 0; }
+
+static void StartValues2() {
+  SettingsDefaults();  // the galaxy settings replace these; sound on
+  ShipStateInit();
+  ship.heading = 0;
+  HostStreamInit();
+  online = false;
+  exitRequested = false;
+  loggingOn = false;
+  currentWindow = 1;
+  StartScreensInit();
+}
+
+static void DrawCommandFrame2() {
+  currentWindow = 3;
+  RestoreWindow(windowRecords[3]);
+  TextClrScr();
+  DrawBox("", kDoubleFrame, 0x13, 0x13);
+  FillAt(1, 1, 1, '>', 0x13);
+  TextWindow(text.left + 1, text.top, text.right, text.bottom);
+  TextClrScr();
+  TextWindow(text.left, text.top, text.right - 3, text.bottom);
+  FillAt(TextWhereX(), TextWhereY(), 1, 0x0F, 0x9A);
+  SaveWindow(&windowRecords[3]);
+}
+
+static void DrawSensorFrame2() {
+  currentWindow = 6;
+  RestoreWindow(windowRecords[6]);
+  TextClrScr();
+  DrawBox("\xB8Tactical Sensor Display\xD5", kDoubleFrame, 0x13, 0x13);
+  SaveWindow(&windowRecords[6]);
+  for (int page = 1; page <= 4; page++) {
+    startImages.sensorPages[page] = static_cast<uint8_t*>(std::malloc(AreaSize()));
+    SaveArea(startImages.sensorPages[page]);
+  }
+}
+
+static void WriteBanner2(int comPort) {
+  currentWindow = 1;
+  RestoreWindow(windowRecords[1]);
+  TextClrScr();
+  TextWriteLn("Vantarion Control Panel, Version 1.03");
+  TextWriteLn("Compiled:  30 Aug 1993");
+  char line[64];
+  std::snprintf(line, sizeof line, "Operating on Com Port %d", comPort);
+  TextWriteLn(line);
+  TextWriteLn("");
+}
+
+void StartUp2(int argc, char** argv) {
+  RandomSeedFromClock();
+  StartValues2();
+  int comPort;
+  std::string device, message;
+  if (ParseCommandLine2(argc, argv, &comPort, &device, &message) != CMDLINE2_OK) {
+    ConsoleLine(message.c_str());
+    ShowUsageAndHalt2();
+  }
+  PortInit();
+  if (!device.empty()) PortSetDevice(comPort, device);
+  OpenComPort(comPort);
+  if (TakeTextMode(25, TextModeRows2, "VTRX2 needs an 80-column, 25-row screen.") == 0) ShowUsageAndHalt2();
+  SetUpWindows(kWindowTable2, kWindowCount2);
+  DrawSensorFrame2();
+  DrawCommandFrame2();
+  DrawPanel();
+  WriteBanner2(comPort);
+  CarrierTone();
+}
+
+void ShutDown2() {
+  PortClose();
+  ReleaseStartScreens();
+  TextWindow(0, 0, 79, 24);
+  TextClrScr();
+  TerminalRender();
+  TerminalClose();
+  std::exit(0);
+}

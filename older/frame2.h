@@ -1,0 +1,27 @@
+// The older edition's frame: one-parameter command line, fixed port
+// table, 80x25 window table, its cursor rules and its shutdown.
+#pragma once
+#include <string>
+
+#include "screen/ansi.h"
+#include "screen/host_stream.h"
+#include "screen/windows.h"
+
+constexpr int kWindowCount2 = 11;
+extern const WindowRect kWindowTable2[kWindowCount2];
+extern const AnsiFinal kAnsiFinals2[];
+extern const int kAnsiFinalCount2;
+extern const ScreenForms kScreenForms2;
+
+enum CommandLineResult2 { CMDLINE2_OK = 0, CMDLINE2_BAD_PORT, CMDLINE2_MISSING };
+
+// The first parameter is the port 1..4; the second, when given, the
+// device it leads to.
+CommandLineResult2 ParseCommandLine2(int argc, char** argv, int* comPort, std::string* device,
+                                     std::string* message);
+
+// Installs the older edition's forms into the shared subsystems.
+void UseOlderEdition();
+void StartUp2(int argc, char** argv);
+[[noreturn]] void ShowUsageAndHalt2();
+[[noreturn]] void ShutDown2();

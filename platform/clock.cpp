@@ -1,0 +1,42 @@
+#include "platform/clock.h"
+
+#include <sys/time.h>
+#include <time.h>
+
+#include <random>
+
+static bool clockFixed = false;
+static TimeOfDay fixedTime;
+static std::mt19937 generator;
+
+TimeOfDay ClockNow() {
+  if (clockFixed) return fixedTime;
+  timeval tv;
+  gettimeofday(&tv, nullptr);
+  tm local;
+  localtime_r(&tv.tv_sec, &local);
+  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(tv.tv_usec / 10000)};
+}
+
+long ClockMonotonicMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+void ClockSetForTest(const TimeOfDay* t) {
+  clockFixed = t != nullptr;
+  if (t) fixedTime = *t;
+}
+
+void RandomSeedFromClock() {
+  TimeOfDay t = ClockNow();
+  RandomSeed(static_cast<uint32_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredth));
+}
+
+void RandomSeed(uint32_t seed) { generator.seed(seed); }
+
+int RandomBelow(int n) {
+  if (n <= 1) return 0;
+  return std::uniform_int_distribution<int>(0, n - 1)(generator);
+}

@@ -1,0 +1,16 @@
+// Time of day with hundredths, monotonic milliseconds, and the program's
+// random generator. Tests may set the time of day.
+#pragma once
+#include <cstdint>
+
+struct TimeOfDay {
+  int hour, minute, second, hundredth;
+};
+
+TimeOfDay ClockNow();
+long ClockMonotonicMs();
+void ClockSetForTest(const TimeOfDay* t);  // nullptr: the system clock again
+
+void RandomSeedFromClock();
+void RandomSeed(uint32_t seed);
+int RandomBelow(int n);  // uniform 0..n-1

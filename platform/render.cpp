@@ -1,0 +1,225 @@
+#include "platform/render.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+// PC colour order (black, blue, green, cyan, red, magenta, brown, grey)
+// as ANSI colour numbers.
+static const uint8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+// The VGA text-mode palette.
+static const Rgb kVgaPalette[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+struct Glyph {
+  char bytes[4];
+  uint8_t length;
+};
+
+struct GlyphTable {
+  Glyph glyphs[256];  // UTF-8 of each code page 437 byte
+};
+
+static GlyphTable BuildGlyphs() {
+  GlyphTable table{};
+  for (int b = 0; b < 256; b++) {
+    Glyph& g = table.glyphs[b];
+    g.length = static_cast<uint8_t>(Utf8Encode(Cp437ToUnicode(static_cast<uint8_t>(b)), g.bytes));
+  }
+  return table;
+}
+
+static const Glyph& GlyphOf(uint8_t ch) {
+  static const GlyphTable table = BuildGlyphs();
+  return table.glyphs[ch];
+}
+
+static void AppendNumber(std::string* out, int n) {
+  char buf[12];
+  int len = std::snprintf(buf, sizeof buf, "%d", n);
+  out->append(buf, len);
+}
+
+// ---------------------------------------------------------------- colour
+
+static void AppendColour(std::string* out, int pcColour, bool background, bool trueColour) {
+  if (trueColour) {
+    const Rgb& c = kVgaPalette[pcColour];
+    out->append(background ? "48;2;" : "38;2;");
+    AppendNumber(out, c.r);
+    out->push_back(';');
+    AppendNumber(out, c.g);
+    out->push_back(';');
+    AppendNumber(out, c.b);
+    return;
+  }
+  int base = background ? 40 : (pcColour & 8) ? 90 : 30;
+  AppendNumber(out, base + kAnsiOfPc[pcColour & 7]);
+}
+
+static int Foreground(int attr) { return attr & 0x0F; }
+static int Background(int attr) { return (attr >> 4) & 0x07; }
+static bool Blinks(int attr) { return (attr & 0x80) != 0; }
+
+static void AppendParam(std::string* out, bool* first) {
+  if (!*first) out->push_back(';');
+  *first = false;
+}
+
+// Parameters that turn attribute from into to; from -1 means unknown, and
+// everything is set from a reset.
+static void AppendSgrChange(std::string* out, int from, uint8_t to, bool trueColour) {
+  bool first = true;
+  if (from < 0) {
+    out->push_back('0');
+    first = false;
+  }
+  if (from < 0 || Foreground(from) != Foreground(to)) {
+    AppendParam(out, &first);
+    AppendColour(out, Foreground(to), false, trueColour);
+  }
+  if (from < 0 || Background(from) != Background(to)) {
+    AppendParam(out, &first);
+    AppendColour(out, Background(to), true, trueColour);
+  }
+  if (from < 0 ? Blinks(to) : Blinks(from) != Blinks(to)) {
+    AppendParam(out, &first);
+    out->append(Blinks(to) ? "5" : "25");
+  }
+}
+
+std::string RenderSgrParams(uint8_t attr, bool trueColour) {
+  std::string s;
+  AppendSgrChange(&s, -1, attr, trueColour);
+  return s;
+}
+
+static void SetAttr(RenderState* rs, uint8_t attr, std::string* out) {
+  if (rs->sgrAttr == attr) return;
+  out->append("\x1b[");
+  AppendSgrChange(out, rs->sgrAttr, attr, rs->trueColour);
+  out->push_back('m');
+  rs->sgrAttr = attr;
+}
+
+// ---------------------------------------------------------------- cursor
+
+static void MoveTo(RenderState* rs, int row, int col, std::string* out) {
+  if (rs->cursorRow == row && rs->cursorCol == col) return;
+  if (rs->cursorRow == row && rs->cursorCol >= 0 && col > rs->cursorCol) {
+    int gap = col - rs->cursorCol;  // CUF: shorter than a full position
+    out->append("\x1b[");
+    if (gap > 1) AppendNumber(out, gap);
+    out->push_back('C');
+  } else {
+    out->append("\x1b[");  // CUP
+    AppendNumber(out, row + 1);
+    if (col > 0) {
+      out->push_back(';');
+      AppendNumber(out, col + 1);
+    }
+    out->push_back('H');
+  }
+  rs->cursorRow = row;
+  rs->cursorCol = col;
+}
+
+static void SetCursorVisible(RenderState* rs, bool visible, std::string* out) {
+  if (rs->cursorVisible == visible) return;
+  out->append(visible ? "\x1b[?25h" : "\x1b[?25l");
+  rs->cursorVisible = visible;
+}
+
+// ---------------------------------------------------------------- frame
+
+void RenderInit(RenderState* rs, int clipCols, int clipRows, bool trueColour) {
+  rs->clipCols = clipCols;
+  rs->clipRows = clipRows;
+  rs->trueColour = trueColour;
+  rs->cursorVisible = false;  // the terminal module hides it when it takes the terminal
+  RenderInvalidate(rs);
+}
+
+void RenderInvalidate(RenderState* rs) {
+  rs->known = false;
+  rs->cursorRow = rs->cursorCol = -1;
+  rs->sgrAttr = -1;
+}
+
+static bool SameCell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
+
+struct FrameWork {
+  int rows, cols;  // the part of video memory the terminal can show
+  bool repaint;    // every cell goes out
+  int runs;        // runs of changed cells started so far
+};
+
+// A run after the first makes the cursor jump about: hide it meanwhile.
+static void StartRun(RenderState* rs, FrameWork* work, int row, int col, std::string* out) {
+  if (rs->cursorRow == row && rs->cursorCol == col) return;
+  if (++work->runs > 1) SetCursorVisible(rs, false, out);
+  MoveTo(rs, row, col, out);
+}
+
+static void DrawCell(RenderState* rs, const Cell& cell, std::string* out) {
+  SetAttr(rs, cell.attr, out);
+  const Glyph& g = GlyphOf(cell.ch);
+  out->append(g.bytes, g.length);
+  // In the terminal's last column the cursor waits to wrap: its place is
+  // then uncertain, so the next cell is positioned afresh.
+  if (++rs->cursorCol >= rs->clipCols) rs->cursorCol = -1;
+}
+
+static void DrawRow(RenderState* rs, FrameWork* work, const Video& v, int row, std::string* out) {
+  const Cell* src = &v.cells[row * v.cols];
+  Cell* shown = &rs->shown[row * kVideoCols];
+  if (!work->repaint && std::memcmp(src, shown, work->cols * sizeof(Cell)) == 0) return;
+  for (int col = 0; col < work->cols; col++) {
+    if (!work->repaint && SameCell(src[col], shown[col])) continue;
+    StartRun(rs, work, row, col, out);
+    DrawCell(rs, src[col], out);
+    shown[col] = src[col];
+  }
+}
+
+static void PlaceCursor(RenderState* rs, const FrameWork& work, const TextLayer& t, std::string* out) {
+  int row = t.top + t.y - 1;
+  int col = t.left + t.x - 1;
+  bool onScreen = row >= 0 && row < work.rows && col >= 0 && col < work.cols;
+  if (!onScreen) {
+    SetCursorVisible(rs, false, out);
+    return;
+  }
+  MoveTo(rs, row, col, out);
+  SetCursorVisible(rs, true, out);
+}
+
+void RenderFrame(RenderState* rs, const Video& v, const TextLayer& t, std::string* out) {
+  FrameWork work{};
+  work.rows = v.rows < rs->clipRows ? v.rows : rs->clipRows;
+  work.cols = v.cols < rs->clipCols ? v.cols : rs->clipCols;
+  if (work.rows < 0) work.rows = 0;
+  if (work.cols < 0) work.cols = 0;
+  work.repaint = !rs->known || rs->rows != v.rows;
+  if (work.repaint) {
+    // Whatever lies outside the screen (a larger terminal) is blanked once.
+    SetCursorVisible(rs, false, out);
+    out->append("\x1b[0m\x1b[2J");
+    rs->sgrAttr = -1;
+    rs->cursorRow = rs->cursorCol = -1;
+    rs->rows = v.rows;
+    rs->known = true;
+  }
+  for (int row = 0; row < work.rows; row++) DrawRow(rs, &work, v, row, out);
+  PlaceCursor(rs, work, t, out);
+}

@@ -1,0 +1,32 @@
+// The renderer: turns video memory into the ECMA-48 text that makes the
+// user's terminal show it, sending only what differs from the last frame.
+// Pure: it fills a string; the terminal module writes it out.
+#pragma once
+#include <string>
+
+#include "platform/video.h"
+
+struct RenderState {
+  bool known;                              // shown[] is what the terminal shows
+  int rows;                                // rows of video memory shown[] holds
+  int clipCols, clipRows;                  // size of the user's terminal
+  bool trueColour;                         // the VGA palette as 24-bit colour
+  Cell shown[kVideoMaxRows * kVideoCols];  // the terminal's cells, row-major
+  int cursorRow, cursorCol;                // the terminal's cursor, 0-based; -1 unknown
+  int sgrAttr;                             // attribute the terminal draws with; -1 unknown
+  bool cursorVisible;                      // what the terminal was last told
+};
+
+// clipCols and clipRows: the terminal's size; cells beyond it are not sent.
+// Nothing is known yet, so the first frame repaints everything.
+void RenderInit(RenderState* rs, int clipCols, int clipRows, bool trueColour);
+// The terminal's content is lost (resized, redrawn by someone else).
+void RenderInvalidate(RenderState* rs);
+// Appends to out what brings the terminal from rs to video v, and leaves
+// the terminal's cursor, shown, at the text layer's cursor (hidden when
+// that lies off the screen).
+void RenderFrame(RenderState* rs, const Video& v, const TextLayer& t, std::string* out);
+
+// The SGR parameters for a PC attribute, as in "\x1b[<params>m", when
+// nothing about the terminal's present attribute is known.
+std::string RenderSgrParams(uint8_t attr, bool trueColour);

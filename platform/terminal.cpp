@@ -1,0 +1,384 @@
+#include "platform/terminal.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/keys.h"
+#include "platform/render.h"
+#include "platform/video.h"
+
+constexpr int kFrameIntervalMs = 20;
+
+// Alternate screen, Alt sends ESC, modified-key reporting level 1, cursor
+// hidden until the first frame places it.
+static const char kTakeSequence[] = "\x1b[?1049h\x1b[?1036h\x1b[>4;1m\x1b[?25l";
+// Plain colours, cursor shown, key modes back, primary screen.
+static const char kGiveBackSequence[] = "\x1b[0m\x1b[?25h\x1b[>4m\x1b[?1036l\x1b[?1049l";
+
+struct TerminalState {
+  bool open;           // the terminal is ours
+  bool exitHooked;     // TerminalClose registered with atexit
+  termios found;       // settings as found, given back at close
+  termios raw;         // settings while the terminal is ours
+  long lastFrameMs;    // when the last frame went out
+};
+
+static TerminalState terminal;
+static RenderState renderState;
+static std::string frameText;  // kept between frames so its storage is reused
+
+// Set by signal handlers, read by the main thread.
+static volatile sig_atomic_t terminalTaken;  // the handlers must give it back
+static volatile sig_atomic_t quitSignal;     // a terminating signal, 0 none
+static volatile sig_atomic_t resizePending;  // SIGWINCH or SIGCONT: repaint
+static int signalPipe[2] = {-1, -1};         // handlers write a byte to wake the sleep
+
+// ---------------------------------------------------------------- writes
+
+// Async-signal-safe: for the handlers.
+static void WriteRaw(const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(STDOUT_FILENO, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<size_t>(w);
+    } else if (w < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;
+    }
+  }
+}
+
+// Retries until all is written; stdout may have been left non-blocking by
+// another program, so EAGAIN waits for room instead of spinning.
+static bool WriteAll(const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(STDOUT_FILENO, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (quitSignal) return false;
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      poll(&out, 1, 1000);
+      continue;
+    }
+    if (!quitSignal) quitSignal = SIGHUP;  // the terminal is gone
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- signals
+
+static void NotifyMainThread() {
+  if (signalPipe[1] < 0) return;
+  char byte = 1;
+  ssize_t ignored = write(signalPipe[1], &byte, 1);  // a full pipe already wakes
+  (void)ignored;
+}
+
+// Async-signal-safe: write and tcsetattr only.
+static void GiveBackFromHandler() {
+  if (!terminalTaken) return;
+  WriteRaw(kGiveBackSequence, sizeof kGiveBackSequence - 1);
+  tcsetattr(STDIN_FILENO, TCSANOW, &terminal.found);
+}
+
+static const int kQuitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+static const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+static const int kScreenSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
+
+static struct sigaction previousAction[NSIG];  // handlers found, put back at close
+
+// The handler found before ours (the default, or a sanitizer's) then
+// takes the signal; an ignored one becomes the default, so it still ends.
+static void ReraiseWithPrevious(int sig) {
+  struct sigaction previous = previousAction[sig];
+  if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
+  sigaction(sig, &previous, nullptr);
+  raise(sig);
+}
+
+static void OnQuitSignal(int sig) {
+  int savedErrno = errno;
+  if (quitSignal) {  // asked twice: the program is stuck, so end it now
+    GiveBackFromHandler();
+    ReraiseWithPrevious(sig);
+  }
+  quitSignal = sig;
+  NotifyMainThread();
+  errno = savedErrno;
+}
+
+static void OnFatalSignal(int sig) {
+  GiveBackFromHandler();
+  ReraiseWithPrevious(sig);
+}
+
+static void InstallHandler(int sig, void (*handler)(int), bool keepPrevious);
+
+// Ctrl-Z cannot come from the keyboard (no ISIG), but a job-control stop
+// can: the terminal is given back while stopped and taken again after.
+static void OnStopSignal(int sig) {
+  int savedErrno = errno;
+  GiveBackFromHandler();
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigaction(sig, &standard, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(sig);  // stops here until continued
+  InstallHandler(sig, OnStopSignal, false);
+  if (terminalTaken) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &terminal.raw);
+    WriteRaw(kTakeSequence, sizeof kTakeSequence - 1);
+  }
+  resizePending = 1;
+  NotifyMainThread();
+  errno = savedErrno;
+}
+
+// A resize, or a continue after a stop that another program (the shell)
+// may have used to change the settings: repaint, and raw mode again.
+static void OnScreenSignal(int sig) {
+  int savedErrno = errno;
+  if (sig == SIGCONT && terminalTaken) tcsetattr(STDIN_FILENO, TCSANOW, &terminal.raw);
+  resizePending = 1;
+  NotifyMainThread();
+  errno = savedErrno;
+}
+
+static void InstallHandler(int sig, void (*handler)(int), bool keepPrevious) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(sig, &action, keepPrevious ? &previousAction[sig] : nullptr);
+}
+
+static void InstallSignalHandlers() {
+  for (int sig : kQuitSignals) {
+    // One ignored when the program started (nohup) stays ignored.
+    sigaction(sig, nullptr, &previousAction[sig]);
+    if (previousAction[sig].sa_handler != SIG_IGN) InstallHandler(sig, OnQuitSignal, true);
+  }
+  for (int sig : kFatalSignals) InstallHandler(sig, OnFatalSignal, true);
+  InstallHandler(SIGWINCH, OnScreenSignal, true);
+  InstallHandler(SIGCONT, OnScreenSignal, true);
+  InstallHandler(SIGTSTP, OnStopSignal, true);
+}
+
+static void RestoreSignalHandlers() {
+  for (int sig : kQuitSignals) sigaction(sig, &previousAction[sig], nullptr);
+  for (int sig : kFatalSignals) sigaction(sig, &previousAction[sig], nullptr);
+  for (int sig : kScreenSignals) sigaction(sig, &previousAction[sig], nullptr);
+}
+
+static void OpenSignalPipe() {
+  if (signalPipe[0] >= 0) return;
+  if (pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) signalPipe[0] = signalPipe[1] = -1;
+}
+
+static void Drain(int fd) {
+  char buf[64];
+  while (read(fd, buf, sizeof buf) > 0) {
+  }
+}
+
+// The wake event exists from the first use on, whether or not the
+// terminal is open, so the serial reader can wake the loop in tests too.
+static int WakeFd() {
+  static const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return fd;
+}
+
+void PlatformWake() {
+  uint64_t one = 1;
+  ssize_t ignored = write(WakeFd(), &one, sizeof one);  // a full counter already wakes
+  (void)ignored;
+}
+
+bool PlatformQuitRequested() { return quitSignal != 0; }
+int PlatformQuitSignal() { return quitSignal; }
+
+// ---------------------------------------------------------------- open, close
+
+void TerminalSize(int* cols, int* rows) {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 && ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) != 0) ws = winsize{};
+  *cols = ws.ws_col;
+  *rows = ws.ws_row;
+}
+
+static void MakeRaw(termios* t) {
+  t->c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  t->c_oflag &= ~OPOST;
+  t->c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t->c_cflag &= ~(CSIZE | PARENB);
+  t->c_cflag |= CS8;
+  t->c_cc[VMIN] = 0;  // reads never block: the sleep is poll's
+  t->c_cc[VTIME] = 0;
+}
+
+static bool SetTermios(const termios* t, int when) {
+  while (tcsetattr(STDIN_FILENO, when, t) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+static bool TrueColourWanted() {
+  const char* c = std::getenv("COLORTERM");
+  return c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0);
+}
+
+TermResult TerminalOpen() {
+  if (terminal.open) return TERM_OK;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return TERM_NOT_A_TTY;
+  if (tcgetattr(STDIN_FILENO, &terminal.found) != 0) return TERM_IO;
+  terminal.raw = terminal.found;
+  MakeRaw(&terminal.raw);
+  OpenSignalPipe();
+  quitSignal = 0;
+  resizePending = 0;
+  terminalTaken = 1;  // from here on a signal gives the terminal back
+  InstallSignalHandlers();
+  if (!terminal.exitHooked) terminal.exitHooked = std::atexit(TerminalClose) == 0;
+  if (!SetTermios(&terminal.raw, TCSADRAIN)) {
+    terminalTaken = 0;
+    RestoreSignalHandlers();
+    return TERM_IO;
+  }
+  terminal.open = true;
+  WriteAll(kTakeSequence, sizeof kTakeSequence - 1);
+  int cols, rows;
+  TerminalSize(&cols, &rows);
+  RenderInit(&renderState, cols, rows, TrueColourWanted());
+  KeyDecoderReset();
+  terminal.lastFrameMs = ClockMonotonicMs();
+  return TERM_OK;
+}
+
+void TerminalClose() {
+  if (!terminal.open) return;
+  terminal.open = false;
+  WriteAll(kGiveBackSequence, sizeof kGiveBackSequence - 1);
+  SetTermios(&terminal.found, TCSADRAIN);
+  terminalTaken = 0;
+  RestoreSignalHandlers();
+}
+
+bool TerminalIsOpen() { return terminal.open; }
+
+[[noreturn]] void PlatformHalt(int code) {
+  TerminalClose();
+  std::exit(code);
+}
+
+// ---------------------------------------------------------------- frames
+
+static void TakeResize() {
+  resizePending = 0;
+  int cols, rows;
+  TerminalSize(&cols, &rows);
+  renderState.clipCols = cols;
+  renderState.clipRows = rows;
+  RenderInvalidate(&renderState);
+}
+
+void TerminalRender() {
+  if (!terminal.open) return;
+  if (resizePending) TakeResize();
+  frameText.clear();
+  RenderFrame(&renderState, video, text, &frameText);
+  if (!frameText.empty()) WriteAll(frameText.data(), frameText.size());
+  terminal.lastFrameMs = ClockMonotonicMs();
+}
+
+void TerminalRenderMaybe(bool busy) {
+  if (!terminal.open) return;
+  if (busy && ClockMonotonicMs() - terminal.lastFrameMs < kFrameIntervalMs) return;
+  TerminalRender();
+}
+
+void TerminalInvalidate() { RenderInvalidate(&renderState); }
+
+void TerminalBell() {
+  if (terminal.open) WriteAll("\a", 1);
+}
+
+// ---------------------------------------------------------------- input
+
+void TerminalReadKeys() {
+  if (!terminal.open) return;
+  uint8_t buf[128];
+  for (;;) {
+    // One byte gives at most one key of two codes, and a late byte may
+    // first settle a pending ESC: keep room for both.
+    int room = (KeyQueueRoom() - 4) / 2;
+    if (room <= 0) break;
+    int want = room < static_cast<int>(sizeof buf) ? room : static_cast<int>(sizeof buf);
+    ssize_t n = read(STDIN_FILENO, buf, static_cast<size_t>(want));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // nothing waiting (VMIN 0, VTIME 0)
+    KeyDecoderFeed(buf, static_cast<int>(n), ClockMonotonicMs());
+    if (n < want) break;
+  }
+  KeyDecoderTick(ClockMonotonicMs());
+}
+
+// A pending lone ESC is settled when its delay is over, so the sleep ends
+// by then.
+static int ShortenForEscape(int timeoutMs) {
+  int escWait = KeyDecoderTick(ClockMonotonicMs());
+  if (escWait >= 0 && (timeoutMs < 0 || escWait < timeoutMs)) return escWait;
+  return timeoutMs;
+}
+
+static void SleepOn(int timeoutMs, bool withWake) {
+  pollfd fds[3];
+  int count = 0;
+  int keyIndex = -1, wakeIndex = -1, signalIndex = -1;
+  if (terminal.open && KeyQueueRoom() > 4) {
+    keyIndex = count;
+    fds[count++] = pollfd{STDIN_FILENO, POLLIN, 0};
+  }
+  if (withWake && WakeFd() >= 0) {
+    wakeIndex = count;
+    fds[count++] = pollfd{WakeFd(), POLLIN, 0};
+  }
+  if (signalPipe[0] >= 0) {
+    signalIndex = count;
+    fds[count++] = pollfd{signalPipe[0], POLLIN, 0};
+  }
+  int ready = poll(fds, static_cast<nfds_t>(count), ShortenForEscape(timeoutMs));
+  if (ready > 0) {
+    if (wakeIndex >= 0 && (fds[wakeIndex].revents & POLLIN)) Drain(WakeFd());
+    if (signalIndex >= 0 && (fds[signalIndex].revents & POLLIN)) Drain(signalPipe[0]);
+    if (keyIndex >= 0 && (fds[keyIndex].revents & (POLLHUP | POLLERR | POLLNVAL)) && !quitSignal)
+      quitSignal = SIGHUP;  // the terminal hung up
+  }
+  TerminalReadKeys();
+  KeyDecoderTick(ClockMonotonicMs());
+}
+
+void PlatformWait(int timeoutMs) { SleepOn(timeoutMs, true); }
+
+void TerminalWaitKey(int timeoutMs) { SleepOn(timeoutMs, false); }

@@ -1,0 +1,53 @@
+// The user's terminal: raw mode, the alternate screen, the renderer,
+// signals and the main loop's sleep. Only this module touches stdin/stdout
+// as a terminal.
+#pragma once
+
+enum TermResult { TERM_OK = 0, TERM_NOT_A_TTY, TERM_TOO_SMALL, TERM_IO };
+
+// Size of the user's terminal, or 0,0 when it cannot be read.
+void TerminalSize(int* cols, int* rows);
+
+// Takes the terminal: saves its settings, raw mode, alternate screen,
+// key modes; installs the signal handlers that give it back. Also makes
+// every exit path (exit, a fatal signal) give it back.
+TermResult TerminalOpen();
+// Gives the terminal back exactly as found: settings, primary screen,
+// cursor shown, key modes undone; the signals get their old handlers.
+// Safe to call twice.
+void TerminalClose();
+bool TerminalIsOpen();
+
+// Copies changed cells of video memory to the terminal now.
+void TerminalRender();
+// Renders unless a burst is running and the last frame is younger than
+// 20 ms; call after every main-loop pass with whether work is waiting.
+void TerminalRenderMaybe(bool busy);
+// Forgets what the terminal shows, so the next render repaints all.
+void TerminalInvalidate();
+
+// Writes one bell to the terminal.
+void TerminalBell();
+
+// Sleeps until a key byte, a wake, a signal or timeoutMs, whichever is
+// first. Reads arrived key bytes into the key decoder.
+void PlatformWait(int timeoutMs);
+// Wakes PlatformWait from any thread (the serial reader calls it).
+void PlatformWake();
+// A terminating signal (TERM, HUP, INT, QUIT) has arrived.
+bool PlatformQuitRequested();
+
+// The terminating signal that arrived (SIGHUP also when the terminal
+// hung up), or 0.
+int PlatformQuitSignal();
+
+// Ends the program: gives the terminal back and exits with code.
+[[noreturn]] void PlatformHalt(int code);
+
+// For the key reads: reads what the terminal has sent, without blocking,
+// into the key decoder (only as much as the key queue has room for).
+void TerminalReadKeys();
+// Sleeps until a key byte or a signal, or timeoutMs (-1: no limit), then
+// reads the keys that came. Unlike PlatformWait it ignores wakes: the
+// readers that block on keys leave received bytes waiting.
+void TerminalWaitKey(int timeoutMs);

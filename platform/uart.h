@@ -1,0 +1,48 @@
+// The "UART" under the serial driver: a device (tty, USB adapter or
+// pseudo-terminal) with a reader thread, or the in-memory loopback used by
+// tests. The driver sees bytes, a carrier bit and a clear-to-send bit.
+#pragma once
+#include <cstdint>
+#include <string>
+
+enum UartResult { UART_OK = 0, UART_ERR_OPEN, UART_ERR_WRITE, UART_ERR_CLOSED };
+
+// Where received bytes go. room() says how many bytes the driver can take
+// now; the reader never reads more, so nothing is lost to a full ring.
+// waitRoom() blocks until room() > 0 or wakeRoom() was called.
+struct UartSink {
+  void (*receive)(uint8_t byte);
+  int (*room)();
+  void (*waitRoom)();
+  void (*wakeRoom)();     // unblocks waitRoom (on close)
+  void (*lineChanged)();  // carrier or clear-to-send may have changed; may be null
+};
+
+void UartSetSink(const UartSink& sink);
+
+// Opens the place a COM port leads to and starts the reader. On failure
+// errnoOut holds the system's error.
+UartResult UartOpen(const std::string& path, int* errnoOut);
+void UartClose();
+bool UartIsOpen();
+// Writes one byte; waits at most timeoutMs for the line to take it.
+UartResult UartWriteByte(uint8_t b, int timeoutMs);
+void UartRaiseLines();  // DTR and RTS
+bool UartCarrier();     // DCD
+bool UartClearToSend(); // CTS
+
+// Test platform: the loopback records what is sent and injects what the
+// host sends through the sink, on the caller's thread. Switching it on
+// closes an open line and starts afresh: nothing pending or sent, carrier
+// and clear-to-send on, no opens counted.
+void UartUseLoopback(bool on);
+// Queues bytes from the host and delivers queued bytes while the sink has
+// room and the loopback is open; the rest stay queued, in order.
+void UartLoopbackInject(const std::string& bytes);
+// Delivers queued bytes as far as room allows (after the driver read some).
+void UartLoopbackPump();
+int UartLoopbackPending();
+std::string UartLoopbackTakeSent();
+void UartLoopbackSetCarrier(bool on);
+void UartLoopbackSetClearToSend(bool on);
+int UartLoopbackOpenCount();

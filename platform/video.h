@@ -1,0 +1,45 @@
+// Video memory and the text layer: the in-process screen the program
+// draws on, and the "ordinary text output" into the active window.
+#pragma once
+#include <cstdint>
+
+constexpr int kVideoCols = 80;
+constexpr int kVideoMaxRows = 50;
+
+struct Cell {
+  uint8_t ch;   // code page 437 byte
+  uint8_t attr; // low nibble fg, bits 4-6 bg, bit 7 blink
+};
+
+struct Video {
+  int cols;                                // columns per row (80)
+  int rows;                                // rows of the text mode in force
+  Cell cells[kVideoMaxRows * kVideoCols];  // row-major
+};
+
+struct TextLayer {
+  int left, top, right, bottom;  // active window, 0-based screen cells
+  int x, y;                      // cursor, 1-based, window-relative
+  uint8_t attr;                  // attribute of ordinary output
+};
+
+extern Video video;
+extern TextLayer text;
+
+// Sets rows and clears the whole screen to blanks on black; the active
+// window becomes the whole screen.
+void VideoReset(int rows);
+
+void TextWindow(int left, int top, int right, int bottom);  // 0-based
+void TextGotoXY(int x, int y);  // ignored when outside the window
+int TextWhereX();
+int TextWhereY();
+int TextWidth();
+int TextHeight();
+void TextSetAttr(uint8_t attr);
+void TextClrScr();  // blanks in the current attribute, cursor to 1,1
+void TextClrEol();
+void TextWriteChar(uint8_t c);
+void TextWrite(const char* s, int n);
+void TextWrite(const char* s);  // NUL-terminated
+void TextWriteLn(const char* s);  // s, CR, LF

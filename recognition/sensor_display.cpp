@@ -1,0 +1,3 @@
+#include "recognition/sensor_display.h"
+
+int sensorKind = 0;

@@ -1,0 +1,27 @@
+// The capture buffer: the latest characters of the translated stream,
+// oldest first. Appending costs the same whatever the length: the text
+// slides through a larger store and is moved back only when the store's
+// end is reached.
+#pragma once
+
+constexpr int kCaptureMax = 180;
+constexpr int kCaptureStore = 4096;
+
+struct CaptureBuffer {
+  char store[kCaptureStore];
+  int start;   // index of B[1] in store
+  int length;  // L
+  int limit;   // most characters held (180, or 160 in the older edition)
+};
+
+extern CaptureBuffer captureBuffer;
+
+void CaptureReset(int limit);
+void CaptureAppend(char c);
+void CaptureClear();
+inline int CaptureLength() { return captureBuffer.length; }
+// The text, contiguous, CaptureLength() characters.
+inline const char* CaptureText() { return captureBuffer.store + captureBuffer.start; }
+// B[i], 1-based.
+inline char CaptureAt(int i) { return captureBuffer.store[captureBuffer.start + i - 1]; }
+inline char CaptureLast() { return captureBuffer.length ? CaptureAt(captureBuffer.length) : 0; }

@@ -1,0 +1,144 @@
+#include "screen/host_stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "frame/frame.h"
+#include "panel/panel.h"
+#include "platform/video.h"
+#include "recognition/recognise.h"
+#include "screen/ansi.h"
+#include "screen/capture.h"
+#include "screen/windows.h"
+#include "serial/port.h"
+
+ScreenForms screenForms = {kCaptureMax, "VTRX3.LOG", 1, 5};
+HostStream hostStream = {false, true, false, 0, -1};
+
+const char kClosingFrameLine[] = "\r\n   +------------------------------+";
+
+static bool IsPrintable(char c) { return c >= 0x20 && c <= 0x7E; }
+
+void HostStreamInit() {
+  hostStream.lineWrapped = false;
+  hostStream.sensorRowOpen = true;
+  hostStream.sensorTableSeen = false;
+  hostStream.lastCharacter = 0;
+  CaptureReset(screenForms.captureLength);
+}
+
+bool LogOpen() {
+  if (!screenForms.logName) return false;
+  int fd;
+  do fd = open(screenForms.logName, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  hostStream.logFd = fd;
+  loggingOn = true;
+  return true;
+}
+
+bool LogClose() {
+  bool ok = hostStream.logFd < 0 || close(hostStream.logFd) == 0;
+  hostStream.logFd = -1;
+  loggingOn = false;
+  return ok;
+}
+
+static bool LogAppend(char ch) {
+  ssize_t n;
+  do n = write(hostStream.logFd, &ch, 1);
+  while (n < 0 && errno == EINTR);
+  return n == 1;
+}
+
+static void ShowInTerminal(const AnsiText& t) {
+  bool atColumnOne = TextWhereX() == 1;
+  if (atColumnOne && t.s[0] == '\r' && IsPrintable(CaptureLast())) hostStream.lineWrapped = true;
+  if (atColumnOne && t.s[0] == '\n' && hostStream.lineWrapped) {
+    // The line filled the window and wrapped already; its LF would leave
+    // an empty line.
+    TextWrite(t.s + 1, t.n - 1);
+    hostStream.lineWrapped = false;
+    return;
+  }
+  TextWrite(t.s, t.n);
+}
+
+static void ShowInSensor(const AnsiText& t) {
+  bool lastCell = TextWhereX() == TextWidth() && TextWhereY() == TextHeight();
+  if (lastCell && t.n == 1) {
+    // The last cell is written without scrolling the window.
+    if (t.s[0] != '\r') FillAt(TextWhereX(), TextWhereY(), 1, static_cast<uint8_t>(t.s[0]), text.attr);
+    TextWriteChar('\r');
+    return;
+  }
+  TextWrite(t.s, t.n);
+}
+
+static bool ClosingFrameSeen() {
+  int length = CaptureLength();
+  if (length < kClosingFrameLength) return false;
+  int from = length >= kClosingFrameLength + 3 ? length - kClosingFrameLength - 3 : 0;
+  return std::memcmp(CaptureText() + from, kClosingFrameLine, kClosingFrameLength) == 0;
+}
+
+static void RouteSensorChar(char ch) {
+  if (ch == '|') {
+    if (hostStream.sensorRowOpen) {
+      TextClrEol();
+    } else {
+      hostStream.sensorRowOpen = true;
+      hostStream.sensorTableSeen = true;
+    }
+  }
+  if (ch == '\r') {
+    hostStream.sensorRowOpen = false;
+    if (TextWhereY() != TextHeight() && hostStream.sensorTableSeen) TextWriteChar('\n');
+  }
+  if (hostStream.sensorTableSeen && ClosingFrameSeen()) {
+    CaptureClear();
+    currentWindow = screenForms.terminalWindow;
+    hostStream.sensorTableSeen = false;
+    RestoreWindow(windowRecords[screenForms.terminalWindow]);
+    TextWrite("\r\n");
+  }
+}
+
+static void TakeCharacter(char ch) {
+  CaptureAppend(ch);
+  if (loggingOn && !LogAppend(ch)) {
+    FallingSweep();
+    LogClose();
+    DrawPanel();
+  }
+  if (currentWindow == screenForms.terminalWindow) Recognise();
+  if (currentWindow == screenForms.sensorWindow) RouteSensorChar(ch);
+}
+
+void HostStreamByte(uint8_t b) {
+  hostStream.lastCharacter = b;
+  if (b == 0x07) {
+    ShortBeep();
+    return;
+  }
+  const AnsiText& t = AnsiTranslate(b);
+  if (t.n == 0) return;
+  if (currentWindow == screenForms.terminalWindow)
+    ShowInTerminal(t);
+  else if (hostStream.sensorRowOpen)
+    ShowInSensor(t);
+  // Recognition runs between the characters; keep our own copy of them.
+  char copy[kOutputMax + 1];
+  int n = t.n;
+  std::memcpy(copy, t.s, n);
+  for (int i = 0; i < n; i++) TakeCharacter(copy[i]);
+}
+
+void HostStreamStep() {
+  if (!PortByteWaiting()) return;
+  HostStreamByte(PortReadByte());
+}

@@ -1,0 +1,36 @@
+// The host stream step: one received byte through the emulator to the
+// current window, the capture buffer, the log and recognition; and the
+// routing of a scan table into the sensor window.
+#pragma once
+#include <cstdint>
+
+struct ScreenForms {
+  int captureLength;    // characters the capture buffer keeps
+  const char* logName;  // the byte log, or nullptr when there is none
+  int terminalWindow;   // where host text goes
+  int sensorWindow;     // where scan tables go
+};
+
+struct HostStream {
+  bool lineWrapped;       // CR after a printable char at column 1
+  bool sensorRowOpen;     // inside a "|" row of a scan table
+  bool sensorTableSeen;   // a "|" came since the sensor window opened
+  uint8_t lastCharacter;  // the byte taken in this step
+  int logFd;              // open log, or -1
+};
+
+extern ScreenForms screenForms;
+extern HostStream hostStream;
+
+// The closing frame line of the host's scan table.
+extern const char kClosingFrameLine[];
+constexpr int kClosingFrameLength = 37;
+
+void HostStreamInit();
+void HostStreamStep();
+// Routes one byte as the step does after taking it from the port.
+void HostStreamByte(uint8_t b);
+
+// Logging: opens the log for appending (creating it), or closes it.
+bool LogOpen();
+bool LogClose();  // false when the close failed

@@ -1,0 +1,65 @@
+// The COM-port driver: receive ring, XON/XOFF hold, carrier test, and the
+// port table of base addresses and IRQ lines.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+constexpr int kRingSlots = 8193;
+constexpr int kRingLimit = 8192;  // bytes held at most
+constexpr uint16_t kNoPort = 0xFFFF;
+constexpr uint8_t kXon = 0x11;
+constexpr uint8_t kXoff = 0x13;
+// Default bounds of the waits in PortSendByte, in milliseconds. A wait that
+// runs out makes the send fail; the byte is then not sent.
+constexpr int kCtsWaitMs = 2000;    // for clear-to-send
+constexpr int kWriteWaitMs = 2000;  // for the line to take the byte
+constexpr int kHoldWaitMs = 2000;   // for XON (or any byte) after an XOFF
+
+struct PortEntry {
+  uint16_t base;       // base I/O address (shown; selects no hardware here)
+  uint16_t irq;        // IRQ line (likewise; any value is accepted)
+  std::string device;  // where the port leads on this machine
+};
+
+struct PortState {
+  PortEntry table[5];              // entries 1..4
+  bool open;                       // the line is open and the reader runs
+  uint16_t number;                 // port number of the last open
+  uint16_t base;                   // base of the open port
+  uint16_t irq;                    // irq of the open port
+  bool waitForCts;                 // sending waits for clear-to-send
+  std::atomic<bool> transmitHeld;  // XOFF seen, no other byte since
+  uint8_t ring[kRingSlots];        // received bytes in arrival order
+  uint16_t writeIndex;             // next slot the handler fills
+  uint16_t readIndex;              // next slot the reader takes
+  std::atomic<uint16_t> count;     // bytes waiting
+  int lastErrno;                   // system error of the last failed open
+  int ctsWaitMs;                   // bound of the clear-to-send wait
+  int writeWaitMs;                 // bound of the transmitter wait
+  int holdWaitMs;                  // bound of the XOFF hold
+};
+
+extern PortState port;
+
+void PortInit();
+void PortSetBase(int n, uint16_t address);
+void PortSetIrq(int n, uint16_t irq);
+// Names the device a port leads to instead of /dev/ttyS(n-1).
+void PortSetDevice(int n, const std::string& path);
+const std::string& PortDevice(int n);
+// Opens the port (closing it first when open). Reports whether the line
+// could be opened; on failure port.lastErrno holds the system's error.
+bool PortOpen(int n);
+void PortClose();
+bool PortByteWaiting();
+uint8_t PortReadByte();
+// Sends one byte. Returns false when a bounded wait ran out or the line
+// refused the byte (the byte is then not sent).
+bool PortSendByte(uint8_t b);
+bool PortCarrier();
+uint16_t PortBase();
+uint16_t PortIrq();
+
+// The receive handler: the reader thread (or a test) calls it per byte.
+void PortReceive(uint8_t b);

@@ -1,0 +1,271 @@
+#include "platform/render.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/video.h"
+
+namespace {
+
+// A small terminal that applies the renderer's output the way xterm does:
+// CUP, CUF, ED 2, SGR, cursor visibility, UTF-8 text with the deferred
+// wrap at the last column. What it shows is compared with video memory.
+struct ModelTerminal {
+  int cols, rows;
+  std::vector<uint32_t> chars;  // code points
+  std::vector<int> attrs;       // PC attribute the cell was drawn with
+  int row = 0, col = 0;
+  bool wrapPending = false;
+  bool cursorVisible = true;
+  int fg = 7, bg = 0;  // PC colours
+  bool blink = false;
+  int sequences = 0;   // control sequences seen
+
+  ModelTerminal(int c, int r) : cols(c), rows(r), chars(c * r, ' '), attrs(c * r, 0x07) {}
+
+  int Attr() const { return fg | bg << 4 | (blink ? 0x80 : 0); }
+
+  void Sgr(const std::vector<int>& p) {
+    // ANSI colour numbers back to PC ones: black red green yellow blue magenta cyan white.
+    static const int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (size_t i = 0; i < p.size(); i++) {
+      int v = p[i];
+      if (v == 0) fg = 7, bg = 0, blink = false;
+      else if (v == 5) blink = true;
+      else if (v == 25) blink = false;
+      else if (v >= 30 && v <= 37) fg = kPcOfAnsi[v - 30];
+      else if (v >= 90 && v <= 97) fg = 8 + kPcOfAnsi[v - 90];
+      else if (v >= 40 && v <= 47) bg = kPcOfAnsi[v - 40];
+      else ADD_FAILURE() << "unexpected SGR " << v;
+    }
+  }
+
+  void Csi(char private_, const std::vector<int>& p, char final) {
+    sequences++;
+    auto at = [&](size_t i, int d) { return i < p.size() && p[i] ? p[i] : d; };
+    wrapPending = false;
+    if (private_ == '?' && final == 'h' && at(0, 0) == 25) { cursorVisible = true; return; }
+    if (private_ == '?' && final == 'l' && at(0, 0) == 25) { cursorVisible = false; return; }
+    ASSERT_EQ(private_, 0) << "unexpected private sequence";
+    switch (final) {
+      case 'H': row = std::min(at(0, 1), rows) - 1; col = std::min(at(1, 1), cols) - 1; return;
+      case 'C': col = std::min(col + at(0, 1), cols - 1); return;
+      case 'J':
+        ASSERT_EQ(at(0, 0), 2);
+        std::fill(chars.begin(), chars.end(), ' ');
+        std::fill(attrs.begin(), attrs.end(), Attr());
+        return;
+      case 'm': Sgr(p.empty() ? std::vector<int>{0} : p); return;
+      default: ADD_FAILURE() << "unexpected sequence final " << final;
+    }
+  }
+
+  void Print(uint32_t cp) {
+    if (wrapPending) {
+      col = 0;
+      wrapPending = false;
+      if (++row == rows) {  // scrolled: the renderer must never cause this
+        ADD_FAILURE() << "the terminal scrolled";
+        row = rows - 1;
+      }
+    }
+    chars[row * cols + col] = cp;
+    attrs[row * cols + col] = Attr();
+    if (col == cols - 1) wrapPending = true;
+    else col++;
+  }
+
+  void Apply(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+      uint8_t b = static_cast<uint8_t>(s[i]);
+      if (b == 0x1b) {
+        ASSERT_LT(i + 1, s.size());
+        ASSERT_EQ(s[i + 1], '[');
+        i += 2;
+        char priv = 0;
+        if (s[i] == '?') priv = s[i++];
+        std::vector<int> p;
+        int cur = -1;
+        while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) {
+          if (s[i] == ';') { p.push_back(cur < 0 ? 0 : cur); cur = -1; }
+          else cur = (cur < 0 ? 0 : cur) * 10 + (s[i] - '0');
+          i++;
+        }
+        if (cur >= 0) p.push_back(cur);
+        ASSERT_LT(i, s.size());
+        Csi(priv, p, s[i++]);
+        continue;
+      }
+      ASSERT_GE(b, 0x20) << "a control byte went out";
+      int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      uint32_t cp = len == 1 ? b : b & (0x3F >> (len - 1));
+      for (int k = 1; k < len; k++) cp = cp << 6 | (static_cast<uint8_t>(s[i + k]) & 0x3F);
+      i += len;
+      Print(cp);
+    }
+  }
+};
+
+class RenderTest : public ::testing::Test {
+ protected:
+  RenderState rs;
+  ModelTerminal term{80, 25};
+
+  void SetUp() override {
+    VideoReset(25);
+    RenderInit(&rs, 80, 25, false);
+  }
+
+  std::string Frame() {
+    std::string out;
+    RenderFrame(&rs, video, text, &out);
+    term.Apply(out);
+    return out;
+  }
+
+  void ExpectTerminalShowsVideo() {
+    int rows = std::min(video.rows, term.rows), cols = std::min(video.cols, term.cols);
+    for (int r = 0; r < rows; r++) {
+      for (int c = 0; c < cols; c++) {
+        const Cell& cell = video.cells[r * video.cols + c];
+        ASSERT_EQ(term.chars[r * term.cols + c], Cp437ToUnicode(cell.ch)) << "row " << r << " col " << c;
+        ASSERT_EQ(term.attrs[r * term.cols + c], cell.attr) << "row " << r << " col " << c;
+      }
+    }
+    EXPECT_TRUE(term.cursorVisible);
+    EXPECT_EQ(term.row, text.top + text.y - 1);
+    EXPECT_EQ(term.col, text.left + text.x - 1);
+  }
+
+  void Put(int row, int col, uint8_t ch, uint8_t attr) { video.cells[row * video.cols + col] = Cell{ch, attr}; }
+};
+
+TEST_F(RenderTest, FramesKeepTheTerminalEqualToVideoMemory) {
+  std::mt19937 rng(7);
+  for (int frame = 0; frame < 40; frame++) {
+    int changes = frame == 0 ? 4000 : static_cast<int>(rng() % 200);
+    for (int i = 0; i < changes; i++)
+      Put(rng() % 25, rng() % 80, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()));
+    TextWindow(0, 0, 79, 24);
+    TextGotoXY(1 + rng() % 80, 1 + rng() % 25);
+    Frame();
+    ASSERT_NO_FATAL_FAILURE(ExpectTerminalShowsVideo()) << "frame " << frame;
+  }
+}
+
+TEST_F(RenderTest, OnlyChangedCellsGoOut) {
+  Frame();
+  EXPECT_EQ(Frame(), "") << "nothing changed";
+
+  Put(5, 10, 'X', 0x07);
+  term.sequences = 0;
+  std::string out = Frame();
+  EXPECT_LE(out.size(), 16u) << out;
+  EXPECT_EQ(term.sequences, 2) << "a position and the cursor back, no colour: " << out;
+  ExpectTerminalShowsVideo();
+
+  // Typing at the cursor: the glyph alone, the cursor already where it must be.
+  TextGotoXY(3, 2);
+  Frame();
+  Put(1, 2, 'a', 0x07);
+  TextGotoXY(4, 2);
+  EXPECT_EQ(Frame(), "a");
+}
+
+TEST_F(RenderTest, ColourIsSetOnlyWhenTheAttributeChanges) {
+  Frame();
+  for (int c = 0; c < 10; c++) Put(3, c, 'x', 0x1E);
+  std::string out = Frame();
+  size_t first = out.find("m");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(out.find("m", first + 1), std::string::npos) << "one SGR for the run: " << out;
+  ExpectTerminalShowsVideo();
+}
+
+TEST(RenderColours, PcAttributesAsAnsiParameters) {
+  const struct { uint8_t attr; const char* sgr; } kRows[] = {
+      {0x07, "0;37;40"},    // light grey on black
+      {0x01, "0;34;40"},    // blue
+      {0x02, "0;32;40"},    // green
+      {0x03, "0;36;40"},    // cyan
+      {0x04, "0;31;40"},    // red
+      {0x05, "0;35;40"},    // magenta
+      {0x06, "0;33;40"},    // brown
+      {0x08, "0;90;40"},    // dark grey
+      {0x09, "0;94;40"},    // light blue
+      {0x0C, "0;91;40"},    // light red
+      {0x0E, "0;93;40"},    // yellow
+      {0x0F, "0;97;40"},    // white
+      {0x1E, "0;93;44"},    // yellow on blue
+      {0x4F, "0;97;41"},    // white on red
+      {0x60, "0;30;43"},    // black on brown
+      {0x8C, "0;91;40;5"},  // blinking light red
+      {0xFF, "0;97;47;5"},  // bit 3 of the background is blink, not bright
+  };
+  for (const auto& row : kRows) EXPECT_EQ(RenderSgrParams(row.attr, false), row.sgr) << int(row.attr);
+  EXPECT_EQ(RenderSgrParams(0x06, true), "0;38;2;170;85;0;48;2;0;0;0");
+  EXPECT_EQ(RenderSgrParams(0x19, true), "0;38;2;85;85;255;48;2;0;0;170");
+}
+
+TEST_F(RenderTest, GlyphsGoOutAsUtf8) {
+  Frame();
+  const struct { uint8_t ch; const char* utf8; } kRows[] = {
+      {0x01, "\u263A"}, {0x03, "\u2665"}, {0x10, "\u25BA"}, {0x1F, "\u25BC"}, {0x7F, "\u2302"},
+      {0x00, " "},      {0xFF, "\u00A0"}, {0xDB, "\u2588"}, {0xCD, "\u2550"}, {0x82, "\u00E9"},
+  };
+  for (const auto& row : kRows) {
+    Put(0, 0, row.ch, 0x07);
+    std::string out = Frame();
+    EXPECT_NE(out.find(row.utf8), std::string::npos) << int(row.ch) << ": " << out;
+    Put(0, 0, 'z', 0x07);
+    Frame();
+  }
+}
+
+TEST_F(RenderTest, TheLastColumnNeverWrapsOrScrolls) {
+  Frame();
+  Put(3, 79, 'a', 0x07);
+  Put(4, 0, 'b', 0x07);
+  Put(24, 79, 'c', 0x07);
+  TextGotoXY(80, 25);
+  Frame();
+  ExpectTerminalShowsVideo();
+}
+
+TEST_F(RenderTest, ASmallerTerminalIsClippedAndAResizeRepaints) {
+  RenderInit(&rs, 60, 20, false);
+  term = ModelTerminal(60, 20);
+  for (int r = 0; r < 25; r++)
+    for (int c = 0; c < 80; c++) Put(r, c, 'A' + (r + c) % 26, 0x07);
+  TextGotoXY(70, 5);
+  Frame();
+  EXPECT_FALSE(term.cursorVisible) << "the cursor lies beyond the terminal";
+  for (int r = 0; r < 20; r++)
+    for (int c = 0; c < 60; c++) ASSERT_EQ(term.chars[r * 60 + c], uint32_t('A' + (r + c) % 26));
+
+  rs.clipCols = 80;
+  rs.clipRows = 25;
+  RenderInvalidate(&rs);
+  term = ModelTerminal(80, 25);
+  TextGotoXY(1, 1);
+  Frame();
+  ExpectTerminalShowsVideo();
+}
+
+TEST_F(RenderTest, AChangedModeRepaintsEverything) {
+  Frame();
+  VideoReset(50);
+  RenderInit(&rs, 80, 50, false);
+  rs.known = true;  // as if only the rows changed
+  term = ModelTerminal(80, 50);
+  std::string out = Frame();
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+  ExpectTerminalShowsVideo();
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "screen/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/screen_fixture.h"
+
+TEST(WindowTable, RowDependentWindows) {
+  struct Case {
+    int rows, termTop, termBottom, cmdTop, cmdBottom;
+  } cases[] = {{43, 23, 40, 41, 43}, {50, 23, 47, 48, 50}};
+  for (const Case& c : cases) {
+    FreshScreen(c.rows);
+    EXPECT_EQ(windowRecords[1].top + 1, c.termTop);
+    EXPECT_EQ(windowRecords[1].bottom + 1, c.termBottom);
+    EXPECT_EQ(windowRecords[3].top + 1, c.cmdTop);
+    EXPECT_EQ(windowRecords[3].bottom + 1, c.cmdBottom);
+    EXPECT_EQ(windowRecords[12].bottom + 1, c.rows);
+    EXPECT_EQ(windowRecords[7].attr, 0x13);
+  }
+}
+
+TEST(DirectWrites, ClippingAtTheWindowEdges) {
+  FreshScreen();
+  RestoreWindow(windowRecords[7]);  // panel window, 80 wide, rows 17..22
+  WriteAt(0, 1, "abc", 0x1B);
+  WriteAt(81, 1, "abc", 0x1B);
+  WriteAt(1, 7, "abc", 0x1B);
+  EXPECT_EQ(ScreenText(17, 1, 3), "   ");
+  EXPECT_EQ(ScreenText(23, 1, 3), "   ");
+  WriteAt(80, 1, "xyz", 0x1B);  // the last column takes one character
+  EXPECT_EQ(ScreenText(17, 79, 80), " x");
+  EXPECT_EQ(ScreenText(18, 1, 1), " ");
+  FillAt(5, 2, 0, '#', 0x1B);
+  EXPECT_EQ(ScreenText(18, 5, 5), " ");
+  FillAt(78, 2, 10, '#', 0x1C);
+  EXPECT_EQ(ScreenText(18, 77, 80), " ###");
+  EXPECT_EQ(ScreenAttr(80, 18), 0x1C);
+}
+
+TEST(DirectWrites, NeverMoveTheCursor) {
+  FreshScreen();
+  TextGotoXY(5, 3);
+  WriteAt(1, 1, "hello", 0x02);
+  FillAt(1, 2, 80, '-', 0x02);
+  EXPECT_EQ(TextWhereX(), 5);
+  EXPECT_EQ(TextWhereY(), 3);
+}
+
+TEST(DrawBox, TitlePlacementAndShrink) {
+  FreshScreen();
+  RestoreWindow(windowRecords[12]);  // 80 wide
+  std::string title(39, 'T');
+  DrawBox(title.c_str(), kDoubleFrame, 0x1A, 0x13);
+  EXPECT_EQ(ScreenText(1, 20, 22), "\xCDTT");  // title from column 21
+  EXPECT_EQ(ScreenText(1, 58, 60), "TT\xCD");  // through column 59
+  EXPECT_EQ(ScreenText(1, 1, 1), "\xC9");
+  EXPECT_EQ(ScreenText(50, 80, 80), "\xBC");
+  EXPECT_EQ(text.left, 1);
+  EXPECT_EQ(text.bottom, 48);
+  UnframeWindow();
+  EXPECT_EQ(text.left, 0);
+  EXPECT_EQ(text.right, 79);
+  EXPECT_EQ(text.bottom, 49);
+
+  // A title of exactly W-2 characters replaces the whole top edge.
+  FreshScreen();
+  TextWindow(0, 0, 9, 4);
+  DrawBox("12345678", kDoubleFrame, 0x1A, 0x13);
+  EXPECT_EQ(ScreenText(1, 1, 10), "\xC9" "12345678\xBB");
+  // A longer one is cut.
+  TextWindow(0, 5, 9, 9);
+  DrawBox("123456789ABC", kDoubleFrame, 0x1A, 0x13);
+  EXPECT_EQ(ScreenText(6, 1, 10), "\xC9" "12345678\xBB");
+}
+
+TEST(SavedAreas, SizeAndRoundTrip) {
+  FreshScreen(50);
+  RestoreWindow(windowRecords[12]);
+  EXPECT_EQ(AreaSize(), 8000);
+  RestoreWindow(windowRecords[11]);
+  EXPECT_EQ(AreaSize(), 80 * 43 * 2);
+
+  RestoreWindow(windowRecords[5]);
+  WriteAt(3, 2, "scan", 0x03);
+  std::vector<uint8_t> block(AreaSize());
+  SaveArea(block.data());
+  TextClrScr();
+  EXPECT_EQ(ScreenText(2, 3, 6), "    ");
+  RestoreArea(block.data());
+  EXPECT_EQ(ScreenText(2, 3, 6), "scan");
+  EXPECT_EQ(ScreenText(2, 76, 76), " ");  // outside window 5: untouched
+}
+
+TEST(SwitchIdiom, KeepsTheCurrentWindowsCursor) {
+  FreshScreen();
+  TextGotoXY(7, 4);
+  SwitchToWindow(1, 7);
+  TextGotoXY(1, 1);
+  TextWrite("panel text moves the panel's cursor");
+  SwitchBack(1);
+  EXPECT_EQ(text.top, 22);
+  EXPECT_EQ(TextWhereX(), 7);
+  EXPECT_EQ(TextWhereY(), 4);
+}

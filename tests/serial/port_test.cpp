@@ -1,0 +1,336 @@
+// The COM-port driver against the loopback line (and once against a real
+// pseudo-terminal, for the reader thread and the full-ring wake-up).
+#include "serial/port.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/uart.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long MsSince(Clock::time_point start) {
+  return (long)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// Writes all of bytes unless the other side stops taking them for
+// timeoutMs, so a stuck reader fails the test instead of hanging it.
+void WriteAll(int fd, const std::string& bytes, int timeoutMs) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  size_t done = 0;
+  Clock::time_point start = Clock::now();
+  while (done < bytes.size() && MsSince(start) < timeoutMs) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += (size_t)n;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p = {fd, POLLOUT, 0};
+      poll(&p, 1, 100);
+    } else {
+      break;
+    }
+  }
+}
+
+
+std::string DrainRing() {
+  std::string out;
+  while (PortByteWaiting()) out.push_back((char)PortReadByte());
+  return out;
+}
+
+// A byte for position i that is neither XON nor XOFF.
+uint8_t Plain(int i) {
+  uint8_t b = (uint8_t)(i * 7 + 1);
+  return b == kXon || b == kXoff ? (uint8_t)'.' : b;
+}
+
+class PortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UartUseLoopback(true);
+    PortInit();
+  }
+  void TearDown() override {
+    PortClose();
+    UartUseLoopback(false);
+  }
+};
+
+TEST_F(PortTest, RingHolds8192AndDropsTheNextUnexamined) {
+  for (int i = 0; i < kRingLimit; i++) PortReceive(Plain(i));
+  EXPECT_EQ(port.count.load(), kRingLimit);
+  PortReceive('Z');   // the 8193rd: dropped
+  PortReceive(kXoff); // dropped without being looked at
+  EXPECT_FALSE(port.transmitHeld.load());
+  EXPECT_EQ(port.count.load(), kRingLimit);
+
+  EXPECT_EQ(PortReadByte(), Plain(0));
+  PortReceive('Q');  // room again: stored
+  EXPECT_EQ(port.count.load(), kRingLimit);
+
+  std::string expected;
+  for (int i = 1; i < kRingLimit; i++) expected.push_back((char)Plain(i));
+  expected.push_back('Q');
+  EXPECT_EQ(DrainRing(), expected);
+}
+
+TEST_F(PortTest, IndicesReturnToTheirSlotAfter8193Bytes) {
+  for (int start : {0, 100, kRingLimit}) {
+    PortInit();
+    for (int i = 0; i < start; i++) {
+      PortReceive('x');
+      PortReadByte();
+    }
+    ASSERT_EQ(port.writeIndex, start);
+    // Keep the ring well filled so the indices are far apart on the way.
+    std::string in, out;
+    for (int i = 0; i < kRingSlots; i++) {
+      in.push_back((char)Plain(i));
+      PortReceive(Plain(i));
+      if (i >= 5000) out.push_back((char)PortReadByte());
+    }
+    out += DrainRing();
+    EXPECT_EQ(out, in) << "start " << start;
+    EXPECT_EQ(port.writeIndex, start);
+    EXPECT_EQ(port.readIndex, start);
+  }
+}
+
+TEST_F(PortTest, XonAndXoffSteerTheHoldAndNeverReachTheRing) {
+  struct Case {
+    std::string in;
+    std::string ring;
+    bool held;
+  };
+  const std::string xoff(1, (char)kXoff), xon(1, (char)kXon);
+  const Case cases[] = {
+      {xoff + "A" + xon, "A", false},
+      {xoff, "", true},
+      {xoff + "A", "A", false},  // any ordinary byte releases
+      {xon, "", false},
+      {xoff + xon + xoff, "", true},
+      {"a" + xoff + "b" + xoff, "ab", true},
+  };
+  ASSERT_TRUE(PortOpen(1));
+  for (const Case& c : cases) {
+    port.transmitHeld = false;
+    UartLoopbackInject(c.in);
+    EXPECT_EQ(DrainRing(), c.ring) << testing::PrintToString(c.in);
+    EXPECT_EQ(port.transmitHeld.load(), c.held) << testing::PrintToString(c.in);
+  }
+}
+
+TEST_F(PortTest, LoopbackKeepsWhatTheFullRingCannotTake) {
+  ASSERT_TRUE(PortOpen(1));
+  std::string in;
+  for (int i = 0; i < kRingLimit + 8; i++) in.push_back((char)Plain(i));
+  UartLoopbackInject(in);
+  EXPECT_EQ(port.count.load(), kRingLimit);
+  EXPECT_EQ(UartLoopbackPending(), 8);
+  std::string out;
+  for (int i = 0; i < 3; i++) out.push_back((char)PortReadByte());
+  UartLoopbackPump();
+  EXPECT_EQ(UartLoopbackPending(), 5);
+  out += DrainRing();
+  UartLoopbackPump();
+  out += DrainRing();
+  EXPECT_EQ(out, in);
+}
+
+TEST_F(PortTest, HeldSendIsReleasedByXonOrAnyOrdinaryByte) {
+  for (char release : {(char)kXon, 'B'}) {
+    PortInit();
+    ASSERT_TRUE(PortOpen(1));
+    UartLoopbackInject(std::string(1, (char)kXoff));
+    bool sent = false;
+    std::thread sender([&] { sent = PortSendByte('x'); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(UartLoopbackTakeSent(), "") << "sent while held";
+    Clock::time_point released = Clock::now();
+    UartLoopbackInject(std::string(1, release));
+    sender.join();
+    EXPECT_TRUE(sent);
+    EXPECT_LT(MsSince(released), 500);
+    EXPECT_EQ(UartLoopbackTakeSent(), "x");
+    PortClose();
+  }
+}
+
+TEST_F(PortTest, HoldOnlyLastsWhileTheCarrierIsPresent) {
+  ASSERT_TRUE(PortOpen(1));
+  UartLoopbackSetCarrier(false);
+  PortReceive(kXoff);
+  Clock::time_point start = Clock::now();
+  EXPECT_TRUE(PortSendByte('a'));
+  EXPECT_LT(MsSince(start), 500);
+
+  // Losing the carrier during a hold lets the waiting byte go.
+  UartLoopbackSetCarrier(true);
+  PortReceive(kXoff);
+  bool sent = false;
+  std::thread sender([&] { sent = PortSendByte('b'); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  UartLoopbackSetCarrier(false);
+  sender.join();
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(UartLoopbackTakeSent(), "ab");
+}
+
+TEST_F(PortTest, WaitsRunOutAtTheirBoundAndSendNothing) {
+  ASSERT_TRUE(PortOpen(1));
+  port.ctsWaitMs = 200;
+  port.holdWaitMs = 200;
+  struct Case {
+    const char* name;
+    bool cts;
+    bool held;
+  };
+  for (const Case& c : {Case{"no clear-to-send", false, false}, Case{"held by XOFF", true, true}}) {
+    UartLoopbackSetClearToSend(c.cts);
+    port.transmitHeld = c.held;
+    Clock::time_point start = Clock::now();
+    EXPECT_FALSE(PortSendByte('x')) << c.name;
+    long took = MsSince(start);
+    EXPECT_GE(took, 190) << c.name;
+    EXPECT_LT(took, 1000) << c.name;
+    EXPECT_EQ(UartLoopbackTakeSent(), "") << c.name;
+  }
+}
+
+TEST_F(PortTest, ClearToSendIsAwaitedOnlyWhenAsked) {
+  ASSERT_TRUE(PortOpen(1));
+  UartLoopbackSetClearToSend(false);
+  bool sent = false;
+  std::thread sender([&] { sent = PortSendByte('c'); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(UartLoopbackTakeSent(), "");
+  UartLoopbackSetClearToSend(true);
+  sender.join();
+  EXPECT_TRUE(sent);
+
+  UartLoopbackSetClearToSend(false);
+  port.waitForCts = false;
+  EXPECT_TRUE(PortSendByte('d'));
+  EXPECT_EQ(UartLoopbackTakeSent(), "cd");
+}
+
+TEST_F(PortTest, BaseAndIrqComeFromTheTableOfTheOpenPort) {
+  struct Case {
+    int n;
+    uint16_t base, irq;
+    const char* device;
+  };
+  const Case defaults[] = {{1, 0x3F8, 4, "/dev/ttyS0"},
+                           {2, 0x2F8, 3, "/dev/ttyS1"},
+                           {3, 0x3E8, 4, "/dev/ttyS2"},
+                           {4, 0x2E8, 3, "/dev/ttyS3"}};
+  EXPECT_EQ(PortBase(), kNoPort);
+  EXPECT_EQ(PortIrq(), kNoPort);
+  for (const Case& c : defaults) {
+    EXPECT_EQ(PortDevice(c.n), c.device);
+    ASSERT_TRUE(PortOpen(c.n));
+    EXPECT_EQ(PortBase(), c.base) << c.n;
+    EXPECT_EQ(PortIrq(), c.irq) << c.n;
+  }
+  PortClose();
+  EXPECT_EQ(PortBase(), kNoPort);
+  EXPECT_EQ(PortIrq(), kNoPort);
+  EXPECT_FALSE(PortSendByte('x'));
+}
+
+TEST_F(PortTest, OverridesTakeEffectAtTheNextOpen) {
+  ASSERT_TRUE(PortOpen(3));
+  PortSetBase(3, 0x3E0);
+  PortSetIrq(3, 5);
+  EXPECT_EQ(PortBase(), 0x3E8);
+  EXPECT_EQ(PortIrq(), 4);
+  ASSERT_TRUE(PortOpen(3));
+  EXPECT_EQ(PortBase(), 0x3E0);
+  EXPECT_EQ(PortIrq(), 5);
+  // PortInit gives the defaults back.
+  PortInit();
+  ASSERT_TRUE(PortOpen(3));
+  EXPECT_EQ(PortIrq(), 4);
+}
+
+TEST_F(PortTest, ReopenPassesThroughClosedAndKeepsTheRing) {
+  ASSERT_TRUE(PortOpen(2));
+  UartLoopbackInject("ab");
+  PortReceive(kXoff);
+  ASSERT_TRUE(PortOpen(2));
+  EXPECT_EQ(UartLoopbackOpenCount(), 2);
+  EXPECT_EQ(PortBase(), 0x2F8);
+  EXPECT_TRUE(port.transmitHeld.load());
+  EXPECT_EQ(DrainRing(), "ab");
+  PortClose();
+  PortClose();  // closing a closed port does nothing
+  EXPECT_EQ(PortBase(), kNoPort);
+  EXPECT_EQ(UartLoopbackOpenCount(), 2);
+}
+
+TEST_F(PortTest, OpenFailureReportsTheSystemError) {
+  UartUseLoopback(false);
+  PortSetDevice(1, "/nonexistent/ttyX");
+  EXPECT_FALSE(PortOpen(1));
+  EXPECT_EQ(port.lastErrno, ENOENT);
+  EXPECT_FALSE(port.open);
+  EXPECT_EQ(PortBase(), kNoPort);
+  EXPECT_FALSE(PortCarrier());
+  for (int n : {0, 5}) {
+    EXPECT_FALSE(PortOpen(n)) << n;
+    EXPECT_EQ(port.lastErrno, EINVAL) << n;
+  }
+}
+
+// The reader thread fills the ring from a pseudo-terminal; a burst larger
+// than the ring waits in the line until the main loop makes room.
+TEST_F(PortTest, BurstLargerThanTheRingArrivesWholeFromAPty) {
+  UartUseLoopback(false);
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  PortSetDevice(1, ptsname(master));
+  ASSERT_TRUE(PortOpen(1)) << port.lastErrno;
+  EXPECT_TRUE(PortCarrier());
+
+  const int total = 3 * kRingLimit + 77;
+  std::string in;
+  for (int i = 0; i < total; i++) in.push_back((char)Plain(i));
+  std::thread host([&] { WriteAll(master, in, 10000); });
+  // Let the ring fill up before the first read.
+  Clock::time_point start = Clock::now();
+  while (port.count.load() < kRingLimit && MsSince(start) < 5000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(port.count.load(), kRingLimit);
+
+  std::string out;
+  while ((int)out.size() < total && MsSince(start) < 10000) {
+    if (PortByteWaiting())
+      out.push_back((char)PortReadByte());
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  host.join();
+  EXPECT_EQ(out.size(), in.size());
+  EXPECT_TRUE(out == in);
+
+  close(master);
+  start = Clock::now();
+  while (PortCarrier() && MsSince(start) < 2000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(PortCarrier());
+  PortClose();
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// Shared set-up for tests that draw: a fresh 80xR screen with the newer
+// edition's window table, the terminal window active.
+#pragma once
+#include <string>
+
+#include "frame/frame.h"
+#include "frame/startup.h"
+#include "platform/video.h"
+#include "screen/ansi.h"
+#include "screen/host_stream.h"
+#include "screen/windows.h"
+
+inline void FreshScreen(int rows = 50) {
+  VideoReset(rows);
+  WindowRect table[kMaxWindows];
+  BuildWindowTable(rows, table);
+  SetUpWindows(table, kMaxWindows);
+  screenForms = ScreenForms{180, "VTRX3.LOG", 1, 5};
+  AnsiUseFinals(nullptr, 0);
+  AnsiInit();
+  HostStreamInit();
+  currentWindow = 1;
+  RestoreWindow(windowRecords[1]);
+}
+
+// Characters of screen row `row` (1-based), columns from..to (1-based).
+inline std::string ScreenText(int row, int from = 1, int to = 80) {
+  std::string s;
+  for (int c = from; c <= to; c++) s += static_cast<char>(video.cells[(row - 1) * video.cols + c - 1].ch);
+  return s;
+}
+
+inline uint8_t ScreenAttr(int col, int row) { return video.cells[(row - 1) * video.cols + col - 1].attr; }
+
+// Feeds host bytes through the stream as the main loop would.
+inline void HostFeed(const std::string& bytes) {
+  for (unsigned char b : bytes) HostStreamByte(b);
+}
