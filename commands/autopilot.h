@@ -3,12 +3,25 @@
 #pragma once
 #include <cstdint>
 
+#include "commands/prompts.h"  // FieldEnd
+
+bool AtDestination();
+// Sector lock on, sector known, not yet at the destination.
+bool SectorLockApplies();
+
 void SteerToDestination();
 void SteerToDesiredHeading();
 void ResumeAutopilot();
 void CheckArrival();
 void BearingReport();
-void SetDesiredSpeed(const char* entry);
-void SetHeadingLock(const char* entry);
-void SetSectorLock(const char* entryX, const char* entryY);
-void SetBearingLock(const char* entry);
+
+// The rules applied after the autopilot prompt's field editors. Each takes
+// the editor's text and how the entry ended; ESC keeps the old value, which
+// then goes through the same rule.
+void SetDesiredSpeed(const char* entry, FieldEnd end);
+void SetHeadingLock(const char* entry, FieldEnd end);
+// The Y entry is not looked at when the X entry ended with X or Z.
+void SetSectorLock(const char* entryX, FieldEnd endX, const char* entryY, FieldEnd endY);
+void SetBearingLock(const char* entry, FieldEnd end);
+// The prompt's X answer: every lock off, nothing sent.
+void AutopilotOff();

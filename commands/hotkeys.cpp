@@ -1,12 +1,291 @@
 #include "commands/hotkeys.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "commands/command_line.h"
+#include "commands/prompts.h"
+#include "commands/send.h"
+#include "config/config.h"
+#include "config/config_dialog.h"
+#include "frame/frame.h"
+#include "frame/start_screens.h"
+#include "panel/panel.h"
 #include "platform/keys.h"
+#include "recognition/ship_state.h"
+#include "screen/windows.h"
+#include "serial/port.h"
 
 uint8_t lastKey = 0;
 
-// Keys are read and not yet acted on.
+// The sector where weapons may not be used.
+constexpr int32_t kOriginX = 0;
+constexpr int32_t kOriginY = 0;
+
+static const char kMarker[] = "^M";
+
+// Appends s to the command buffer, keeping what fits.
+static void BufferAppend(const char* s) {
+  size_t have = std::strlen(commandBuffer);
+  size_t room = kCommandBufferMax - have;
+  size_t n = std::strlen(s);
+  if (n > room) n = room;
+  std::memcpy(commandBuffer + have, s, n);
+  commandBuffer[have + n] = 0;
+}
+
+static void BufferSet(const char* s) {
+  commandBuffer[0] = 0;
+  BufferAppend(s);
+}
+
+static bool EndsWithMarker(const char* s) {
+  size_t n = std::strlen(s);
+  return n >= 2 && std::strcmp(s + n - 2, kMarker) == 0;
+}
+
+bool AtOrigin() { return ship.sectorKnown && ship.sectorX == kOriginX && ship.sectorY == kOriginY; }
+
+void CloakWrap() {
+  if (!ship.cloakOn) return;
+  char inner[kCommandBufferMax + 1];
+  std::strcpy(inner, commandBuffer);
+  BufferSet("clo off^M");
+  BufferAppend(inner);
+  // A command that ends in a carriage return already separates itself.
+  if (!EndsWithMarker(inner)) BufferAppend(kMarker);
+  BufferAppend("clo on");
+}
+
+// Sends the command buffer, cloak-wrapped, unless weapons are refused here.
+static void SendWrapped(const char* command, bool weapon) {
+  if (weapon && keyForms.weaponRefused()) {
+    FallingSweep();
+    return;
+  }
+  BufferSet(command);
+  CloakWrap();
+  SendCommand(commandBuffer);
+}
+
+// A command followed by one character, such as "orb " and the planet.
+static void SendWithChar(const char* command, char c) {
+  char text[kCommandBufferMax + 1];
+  std::snprintf(text, sizeof text, "%s%c", command, c);
+  SendCommand(text);
+}
+
+void ShowHelpScreen() {
+  WindowRecord& current = windowRecords[currentWindow];
+  SaveWindow(&current);
+  RestoreWindow(windowRecords[keyForms.fullWindow]);
+  uint8_t* screen = static_cast<uint8_t*>(std::malloc(AreaSize()));
+  SaveArea(screen);
+  RestoreWindow(windowRecords[keyForms.helpWindow]);
+  if (startImages.helpImage) RestoreArea(startImages.helpImage);
+  // An extended key's leading 0 is passed over; its scan code ends the wait.
+  while (ReadKey() == 0) {
+  }
+  RestoreWindow(windowRecords[keyForms.fullWindow]);
+  RestoreArea(screen);
+  std::free(screen);
+  RestoreWindow(current);
+}
+
+void DispatchKey(const KeyTable& table, uint8_t code) {
+  for (int i = 0; i < table.count; i++) {
+    const KeyRow& row = table.rows[i];
+    if (code >= row.first && code <= row.last) {
+      row.act(row, code);
+      return;
+    }
+  }
+}
+
+// ---- Actions. Each takes its row and the code that chose it.
+
+static void Erase(const KeyRow&, uint8_t) { EraseLast(); }
+static void Insert(const KeyRow& row, uint8_t) { InsertText(row.text); }
+static void CtrlEnter(const KeyRow&, uint8_t) {
+  // Appended with a blank so that the marker is not taken as "send now".
+  InsertText("^M ");
+  EraseLast();
+}
+static void Enter(const KeyRow&, uint8_t) { SendLine(); }
+static void FlowByte(const KeyRow&, uint8_t code) { PortSendByte(code); }
+
+static void Escape(const KeyRow&, uint8_t) {
+  if (promptState != 0) {
+    ClosePrompt();
+    return;
+  }
+  ClearLine();
+  DrawPanel();
+}
+
+static void Printable(const KeyRow&, uint8_t code) {
+  if (promptState != 0)
+    AnswerPrompt(static_cast<char>(code));
+  else
+    TypeChar(static_cast<char>(code));
+}
+
+static void Extended(const KeyRow&, uint8_t) {
+  lastKey = ReadKey();
+  DispatchKey(keyForms.extended, lastKey);
+}
+
+static void Configure(const KeyRow&, uint8_t) { ConfigDialog(); }
+static void Back(const KeyRow&, uint8_t) { BackTab(); }
+static void Send(const KeyRow& row, uint8_t) { SendCommand(row.text); }
+static void SendPlanet(const KeyRow& row, uint8_t) { SendWithChar(row.text, ship.planet); }
+static void Warp(const KeyRow&, uint8_t) { WarpToggle(); }
+static void Impulse(const KeyRow&, uint8_t) { ImpulseToggle(); }
+static void Prompt(const KeyRow& row, uint8_t) { OpenPrompt(static_cast<char>(row.arg), row.text); }
+static void Wrapped(const KeyRow& row, uint8_t) { SendWrapped(row.text, false); }
+
+static void Torpedo(const KeyRow&, uint8_t) { SendWrapped("tor @^Mtor @^Mtor @^Mshi up", true); }
+
+static void Mine(const KeyRow&, uint8_t) {
+  char command[16];
+  std::snprintf(command, sizeof command, "min %d", ship.mineDelay);
+  SendWrapped(command, true);
+}
+
+static void NearbyShips(const KeyRow&, uint8_t) {
+  int last = static_cast<uint8_t>(settings.scanCountLetter);
+  for (int letter = 'A'; letter <= last; letter++) SendWithChar("sca sh ", static_cast<char>(letter));
+}
+
+static void Orbit(const KeyRow&, uint8_t) {
+  SendWithChar("orb ", ship.planet);
+  ship.autoOrbit = !ship.autoOrbit;
+  DrawPanel();
+}
+
+static void ArmBeam(const KeyRow& row, uint8_t) {
+  char letter = static_cast<char>(row.arg);
+  if (ship.fireMode == letter) {
+    ship.fireMode = 'D';
+    FallingSweep();
+  } else if (keyForms.weaponRefused()) {
+    ship.fireMode = 'D';
+    FallingSweep();
+  } else {
+    ship.fireMode = letter;
+    SendCommand("sca sh @");
+    RisingSweep();
+  }
+  DrawPanel();
+}
+
+static void ArmMissiles(const KeyRow&, uint8_t) {
+  ship.missileVolleyArmed = !ship.missileVolleyArmed;
+  if (ship.missileVolleyArmed && keyForms.weaponRefused()) ship.missileVolleyArmed = false;
+  if (ship.missileVolleyArmed) {
+    SendCommand("sca sh @");
+    RisingSweep();
+  } else {
+    FallingSweep();
+  }
+  DrawPanel();
+}
+
+static void Shields(const KeyRow&, uint8_t) { SendCommand(ship.shieldsUp ? "shi down" : "shi up"); }
+static void Cloak(const KeyRow&, uint8_t) { SendCommand(ship.cloakOn ? "clo off" : "clo on"); }
+static void Help(const KeyRow&, uint8_t) { ShowHelpScreen(); }
+static void Repeat(const KeyRow&, uint8_t) { InsertText(lastCommand); }
+static void Macro(const KeyRow& row, uint8_t code) { InsertText(macroLines[row.arg + code - row.first]); }
+static void Toward(const KeyRow& row, uint8_t) { TurnToward(static_cast<int16_t>(row.arg)); }
+static void By(const KeyRow& row, uint8_t) { TurnBy(static_cast<int16_t>(row.arg)); }
+static void Speedup(const KeyRow&, uint8_t) { Faster(); }
+static void Slowdown(const KeyRow&, uint8_t) { Slower(); }
+
+static void RangeScan(const KeyRow& row, uint8_t code) {
+  char command[16];
+  std::snprintf(command, sizeof command, "%s%d", row.text, row.arg + code - row.first);
+  SendCommand(command);
+}
+
+// ---- The tables. Codes not listed are ignored.
+
+static const KeyRow kCharacterRows[] = {
+    {0, 0, Extended, 0, nullptr},
+    {8, 8, Erase, 0, nullptr},             // Backspace
+    {9, 9, Insert, 0, "    "},             // Tab
+    {10, 10, CtrlEnter, 0, nullptr},       // Ctrl-Enter: the marker
+    {13, 13, Enter, 0, nullptr},           // Enter
+    {17, 17, FlowByte, 0, nullptr},        // Ctrl-Q: XON to the host
+    {19, 19, FlowByte, 0, nullptr},        // Ctrl-S: XOFF
+    {27, 27, Escape, 0, nullptr},          // ESC
+    {32, 126, Printable, 0, nullptr},
+};
+
+static const KeyRow kExtendedRows[] = {
+    {3, 3, Configure, 0, nullptr},                                            // Ctrl-2
+    {15, 15, Back, 0, nullptr},                                               // Shift-Tab
+    {16, 16, SendPlanet, 0, "sca pl "},                                       // Alt-Q
+    {17, 17, Warp, 0, nullptr},                                               // Alt-W
+    {19, 19, Prompt, 'R', "Report:  Accounting/Inventory/Navigational/Systems"},  // Alt-R
+    {20, 20, Torpedo, 0, nullptr},                                            // Alt-T
+    {21, 21, Prompt, 'Y', "Yell on radio channel:  A..C"},                    // Alt-Y
+    {22, 22, NearbyShips, 0, nullptr},                                        // Alt-U
+    {23, 23, Impulse, 0, nullptr},                                            // Alt-I
+    {24, 24, Orbit, 0, nullptr},                                              // Alt-O
+    {25, 25, ArmBeam, 'P', nullptr},                                          // Alt-P: phasers
+    {30, 30, Prompt, 'A', "Autopilot: Warp/Heading/Sector/Bearing/eXit"},     // Alt-A
+    {31, 31, Shields, 0, nullptr},                                            // Alt-S
+    {32, 32, Wrapped, 0, "dec^Mdec^Mdec^M"},                                  // Alt-D: decoys
+    {33, 33, Send, 0, "flu"},                                                 // Alt-F: flux pod
+    {35, 35, ArmBeam, 'H', nullptr},                                          // Alt-H: hyper-phaser
+    {36, 36, Wrapped, 0, "jam"},                                              // Alt-J: jammer
+    {37, 37, Prompt, 'K', "Change:  Planet/Target/Spread/Delay/Log"},         // Alt-K
+    {38, 38, Send, 0, "sca sh @"},                                            // Alt-L
+    {44, 44, Wrapped, 0, "zip"},                                              // Alt-Z: zipper
+    {45, 45, Prompt, 'X', "Do you really want to exit?"},                     // Alt-X
+    {46, 46, Cloak, 0, nullptr},                                              // Alt-C
+    {47, 47, Help, 0, nullptr},                                               // Alt-V
+    {48, 48, Repeat, 0, nullptr},                                             // Alt-B
+    {49, 49, Mine, 0, nullptr},                                               // Alt-N
+    {50, 50, ArmMissiles, 0, nullptr},                                        // Alt-M
+    {59, 68, Macro, 1, nullptr},                                              // F1..F10
+    {71, 71, Toward, 315, nullptr},                                           // Home
+    {72, 72, Toward, 0, nullptr},                                             // Up
+    {73, 73, Toward, 45, nullptr},                                            // PgUp
+    {75, 75, Toward, 270, nullptr},                                           // Left
+    {77, 77, Toward, 90, nullptr},                                            // Right
+    {79, 79, Toward, 225, nullptr},                                           // End
+    {80, 80, Toward, 180, nullptr},                                           // Down
+    {81, 81, Toward, 135, nullptr},                                           // PgDn
+    {82, 82, Speedup, 0, nullptr},                                            // Insert
+    {83, 83, Slowdown, 0, nullptr},                                           // Delete
+    {84, 93, Macro, 13, nullptr},                                             // Shift-F1..F10
+    {94, 103, Macro, 25, nullptr},                                            // Ctrl-F1..F10
+    {104, 113, Macro, 37, nullptr},                                           // Alt-F1..F10
+    {115, 115, By, -15, nullptr},                                             // Ctrl-Left
+    {116, 116, By, 15, nullptr},                                              // Ctrl-Right
+    {117, 117, By, -30, nullptr},                                             // Ctrl-End
+    {118, 118, By, 30, nullptr},                                              // Ctrl-PgDn
+    {119, 119, By, -1, nullptr},                                              // Ctrl-Home
+    {120, 128, RangeScan, 1, "sca ra "},                                      // Alt-1..Alt-9
+    {129, 129, Send, 0, "sca se"},                                            // Alt-0: sector
+    {130, 130, Send, 0, "sca lo"},                                            // Alt-minus: long range
+    {132, 132, By, 1, nullptr},                                               // Ctrl-PgUp
+};
+
+const KeyTable kCharacterKeys = {kCharacterRows, sizeof kCharacterRows / sizeof kCharacterRows[0]};
+const KeyTable kExtendedKeys = {kExtendedRows, sizeof kExtendedRows / sizeof kExtendedRows[0]};
+
+KeyForms keyForms = {kCharacterKeys, kExtendedKeys, 11, 12, AtOrigin};
+
+void HotKeysInit() {
+  lastKey = 0;
+  keyForms = KeyForms{kCharacterKeys, kExtendedKeys, 11, 12, AtOrigin};
+}
+
 void HandleKey() {
   if (!KeyPressed()) return;
   lastKey = ReadKey();
-  if (lastKey == 0) lastKey = ReadKey();
+  DispatchKey(keyForms.characters, lastKey);
 }

@@ -3,14 +3,42 @@
 #include <cstdint>
 
 constexpr int kPromptTextMax = 255;
+constexpr int kEntryMax = 8;  // the widest field is 6
 
-extern char promptState;  // 0 none, else the prompt's letter
-extern int changeItem;    // the change prompt's chosen item, 0 none
-extern char promptText[kPromptTextMax + 1];
+extern char promptState;  // 0 none; 'A' autopilot, 'K' change, 'R' report, 'X' exit, 'Y' yell
+extern char changeItem;   // 0, or 'P', 'S', 'T' while the change prompt waits for the value
+extern char promptText[kPromptTextMax + 1];  // shown in the command frame while not empty
 
 enum FieldEnd { FIELD_COMPLETE, FIELD_ESCAPE, FIELD_X, FIELD_Z };
+
+// A field editor's parameters: where the field is in the panel window,
+// which keys it takes, and when the typed text is complete by itself.
+struct FieldForm {
+  int col, row;     // first column, row in the panel window
+  int width;        // cells; the buffer is shown right-aligned in them
+  int cursorCol;    // where the cursor waits (the last column)
+  bool minusFirst;  // "-" as the first character
+  bool pointFirst;  // "." as the first key, giving "0."
+  bool takesX;      // X ends the entry
+  bool takesZ;      // Z ends the entry
+  bool (*complete)(const char* entry, int n);
+};
+
+enum FieldId { FIELD_MINE_DELAY, FIELD_BEARING, FIELD_HEADING, FIELD_DEST_X, FIELD_DEST_Y, FIELD_SPEED, FIELD_COUNT };
+
+// The fields of this edition; the older edition puts its own positions in.
+extern FieldForm fieldForms[FIELD_COUNT];
+extern int fieldWindow;  // the window the fields lie in (the panel window)
+
+struct FieldEntry {
+  char text[kEntryMax + 1];
+  int n;
+  FieldEnd end;
+};
 
 void PromptsInit();
 void OpenPrompt(char state, const char* text);
 void ClosePrompt();
 void AnswerPrompt(char key);
+// Blocks reading keys until the entry ends (CR, ESC, X, Z or complete).
+FieldEntry EditField(const FieldForm& field);

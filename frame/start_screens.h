@@ -2,6 +2,7 @@
 // run: the help screen and the sensor pages.
 #pragma once
 #include <cstdint>
+#include <string>
 
 constexpr int kMaxSensorPages = 4;
 
@@ -13,5 +14,10 @@ struct StartImages {
 extern StartImages startImages;
 
 void StartScreensInit();
+// Help screen image, sensor and command frames, the panel, and the banner
+// with the settings summary; leaves the terminal window current.
 void DrawStartScreens();
 void ReleaseStartScreens();
+
+// "$" and the value's low twelve bits as three upper-case hex digits.
+std::string HexAddressText(uint16_t value);

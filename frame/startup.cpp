@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/command_line.h"
+#include "commands/send.h"
 #include "config/config.h"
 #include "frame/frame.h"
 #include "frame/program.h"
@@ -147,6 +149,8 @@ static void StartValues() {
   loggingOn = false;
   currentWindow = 1;
   StartScreensInit();
+  CommandLineInit();
+  SendInit();
 }
 
 void OpenComPort(int n) {
@@ -197,6 +201,7 @@ void StartUp(int argc, char** argv) {
   RandomSeedFromClock();
   StartValues();
   ApplyCommandLine(argc, argv);
+  LoadMacros("vtrx3.key");
   LoadConfig();
   int rows = TakeTextMode(43, TextModeRows, "VTRX3 requires EGA or VGA!");
   if (rows == 0) ShowUsageAndHalt();

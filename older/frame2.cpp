@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "commands/command_line.h"
+#include "commands/send.h"
 #include "config/config.h"
 #include "frame/frame.h"
 #include "frame/program.h"
@@ -113,6 +115,8 @@ static void StartValues2() {
   loggingOn = false;
   currentWindow = 1;
   StartScreensInit();
+  CommandLineInit();
+  SendInit();
 }
 
 static void DrawCommandFrame2() {
@@ -164,6 +168,7 @@ void StartUp2(int argc, char** argv) {
   PortInit();
   if (!device.empty()) PortSetDevice(comPort, device);
   OpenComPort(comPort);
+  LoadMacros("vtrx2.key");
   if (TakeTextMode(25, TextModeRows2, "VTRX2 needs an 80-column, 25-row screen.") == 0) ShowUsageAndHalt2();
   SetUpWindows(kWindowTable2, kWindowCount2);
   DrawSensorFrame2();

@@ -205,8 +205,11 @@ static uint8_t QueueTake() {
 }
 
 // An extended key goes in whole or not at all: a full queue drops the key.
+// A character 0 cannot be read as one (0 leads an extended key): whatever
+// decodes to NUL is Ctrl-2, like the NUL byte itself.
 static void QueueCode(uint16_t code) {
   if (code == kNone) return;
+  if (code == 0) code = Ext(3);
   if (code & kExt) {
     if (KeyQueueRoom() < 2) return;
     QueuePut(0);
@@ -217,7 +220,10 @@ static void QueueCode(uint16_t code) {
   QueuePut(static_cast<uint8_t>(code));
 }
 
-void KeyPush(uint8_t code) { QueueCode(code); }
+// Tests may push an extended key as its two codes.
+void KeyPush(uint8_t code) {
+  if (KeyQueueRoom() > 0) QueuePut(code);
+}
 void KeyPushExtended(uint8_t scan) { QueueCode(Ext(scan)); }
 
 // ---------------------------------------------------------------- decoder

@@ -213,6 +213,8 @@ void RenderFrame(RenderState* rs, const Video& v, const TextLayer& t, std::strin
   work.repaint = !rs->known || rs->rows != v.rows;
   if (work.repaint) {
     // Whatever lies outside the screen (a larger terminal) is blanked once.
+    // The cursor's state is not known either after a loss.
+    rs->cursorVisible = true;
     SetCursorVisible(rs, false, out);
     out->append("\x1b[0m\x1b[2J");
     rs->sgrAttr = -1;

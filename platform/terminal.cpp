@@ -326,13 +326,15 @@ void TerminalBell() {
 
 // ---------------------------------------------------------------- input
 
+// Bytes the key queue can surely take: one byte gives at most one key of
+// two codes, and a late byte may first settle a pending ESC.
+static int KeyBytesWanted() { return (KeyQueueRoom() - 4) / 2; }
+
 void TerminalReadKeys() {
   if (!terminal.open) return;
   uint8_t buf[128];
   for (;;) {
-    // One byte gives at most one key of two codes, and a late byte may
-    // first settle a pending ESC: keep room for both.
-    int room = (KeyQueueRoom() - 4) / 2;
+    int room = KeyBytesWanted();
     if (room <= 0) break;
     int want = room < static_cast<int>(sizeof buf) ? room : static_cast<int>(sizeof buf);
     ssize_t n = read(STDIN_FILENO, buf, static_cast<size_t>(want));
@@ -356,7 +358,7 @@ static void SleepOn(int timeoutMs, bool withWake) {
   pollfd fds[3];
   int count = 0;
   int keyIndex = -1, wakeIndex = -1, signalIndex = -1;
-  if (terminal.open && KeyQueueRoom() > 4) {
+  if (terminal.open && KeyBytesWanted() > 0) {  // else waiting keys would wake it at once, again and again
     keyIndex = count;
     fds[count++] = pollfd{STDIN_FILENO, POLLIN, 0};
   }

@@ -346,6 +346,10 @@ bool UartCarrier() { return uart.open && Line().carrier(); }
 
 bool UartClearToSend() { return uart.open && Line().clearToSend(); }
 
+void UartRestoreFound() {
+  if (uart.open && uart.kind == UART_KIND_DEVICE && device.isTty) tcsetattr(device.fd, TCSANOW, &device.found);
+}
+
 void UartUseLoopback(bool on) {
   UartClose();
   uart.useLoopback = on;
@@ -388,7 +392,3 @@ int UartLoopbackOpenCount() {
   std::lock_guard<std::mutex> hold(loopback.lock);
   return loopback.openCount;
 }
-
-// Programs without the terminal module (tools, some tests) have no main
-// loop to wake; the terminal module's definition replaces this one.
-__attribute__((weak)) void PlatformWake() {}

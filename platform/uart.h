@@ -30,6 +30,9 @@ UartResult UartWriteByte(uint8_t b, int timeoutMs);
 void UartRaiseLines();  // DTR and RTS
 bool UartCarrier();     // DCD
 bool UartClearToSend(); // CTS
+// Gives an open device line its settings as found. Async-signal-safe: for
+// the fatal-signal path, where UartClose cannot run.
+void UartRestoreFound();
 
 // Test platform: the loopback records what is sent and injects what the
 // host sends through the sink, on the caller's thread. Switching it on

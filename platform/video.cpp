@@ -58,6 +58,13 @@ void TextClrEol() {
 
 static void ScrollUp() {
   int width = TextWidth();
+  if (width == video.cols && text.top >= 0 && text.bottom < video.rows) {
+    // Full-width rows are contiguous: one move.
+    std::memmove(CellAt(0, text.top), CellAt(0, text.top + 1),
+                 (text.bottom - text.top) * width * sizeof(Cell));
+    BlankRow(text.bottom, text.left);
+    return;
+  }
   for (int r = text.top; r < text.bottom; r++) {
     if (!RowOnScreen(r) || !RowOnScreen(r + 1)) continue;
     std::memmove(CellAt(text.left, r), CellAt(text.left, r + 1), width * sizeof(Cell));

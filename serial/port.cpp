@@ -128,7 +128,6 @@ void PortClose() {
   port.open = false;
   port.base = kNoPort;
   port.irq = kNoPort;
-  PortWakeSender();
 }
 
 bool PortByteWaiting() { return port.count.load() != 0; }
@@ -178,6 +177,8 @@ static bool ClearToSend() { return !port.open || UartClearToSend(); }
 // A hold lasts while the flag is set and the carrier is present.
 static bool HoldReleased() { return !port.open || !port.transmitHeld.load() || !PortCarrier(); }
 
+// Every wait is bounded (port.ctsWaitMs, holdWaitMs, writeWaitMs; 2 s each
+// by default) so a dead line cannot stall the main loop for good.
 bool PortSendByte(uint8_t b) {
   if (!port.open) return false;
   UartRaiseLines();

@@ -617,6 +617,8 @@ std::string FileRead(const std::string& path) {
   return out;
 }
 
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
 bool FileWrite(const std::string& path, const std::string& bytes) {
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return false;

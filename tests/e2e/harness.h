@@ -91,6 +91,7 @@ std::string SessionTermiosDiff(Session* s);
 std::string TempDirMake();
 void TempDirRemove(const std::string& dir);
 std::string FileRead(const std::string& path);  // "" when missing
+bool FileExists(const std::string& path);
 bool FileWrite(const std::string& path, const std::string& bytes);
 // s with every '\r' removed: the terminal's output processing turns "\n"
 // into "\r\n", and a program may write either.

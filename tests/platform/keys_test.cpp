@@ -143,11 +143,20 @@ TEST(KeyDecoder, FunctionKeysWithEveryModifier) {
       std::string seq = E;
       std::string mod = std::to_string(m.param);
       if (i < 4) {
-        seq += m.param == 1 ? "O" : "[1;" + mod;
+        if (m.param == 1) {
+          seq += "O";
+        } else {
+          seq += "[1;";
+          seq += mod;
+        }
         seq += char('P' + i);
       } else {
-        seq += "[" + std::to_string(kFiveToTen[i - 4]);
-        if (m.param != 1) seq += ";" + mod;
+        seq += "[";
+        seq += std::to_string(kFiveToTen[i - 4]);
+        if (m.param != 1) {
+          seq += ";";
+          seq += mod;
+        }
         seq += "~";
       }
       EXPECT_EQ(Decode(seq), Ext(m.firstScan + i)) << m.name << i + 1;
@@ -177,6 +186,8 @@ TEST(KeyDecoder, ShiftTabCtrlEnterAndReportedCharacters) {
       {"Alt-A CSI-u", E + "[97;3u", Ext(30)},
       {"Shift-a CSI-u with sub-parameters", E + "[97:65;2u", {'A'}},
       {"plain Escape CSI-u", E + "[27u", {27}},
+      {"Ctrl-` CSI-u is NUL: Ctrl-2", E + "[96;5u", Ext(3)},
+      {"NUL reported as a character", E + "[0u", Ext(3)},
   });
 }
 
@@ -254,9 +265,11 @@ TEST(KeyQueue, PushedCodesComeOutInOrderAndAFullQueueDropsKeysWhole) {
   Reset();
   KeyPush('a');
   KeyPushExtended(72);
+  KeyPush(0);  // an extended key pushed as its two codes
+  KeyPush(80);
   KeyPush(13);
   EXPECT_TRUE(KeyPressed());
-  EXPECT_EQ(TakeAll(), (Codes{'a', 0, 72, 13}));
+  EXPECT_EQ(TakeAll(), (Codes{'a', 0, 72, 0, 80, 13}));
   EXPECT_FALSE(KeyPressed());
 
   while (KeyQueueRoom() > 1) KeyPush('z');

@@ -244,14 +244,21 @@ TEST_F(UartTest, LineIsRawWhileOpenAndAsFoundAfterClose) {
   EXPECT_EQ(during.c_oflag & OPOST, 0u);
   EXPECT_EQ(during.c_cflag, before.c_cflag);  // speed and framing untouched
   EXPECT_EQ(cfgetospeed(&during), cfgetospeed(&before));
+
+  // Both ways out give the settings back: the fatal-signal path and close.
+  auto expectAsFound = [&](const char* way) {
+    termios after;
+    ASSERT_EQ(tcgetattr(pty.master, &after), 0);
+    EXPECT_EQ(after.c_iflag, before.c_iflag) << way;
+    EXPECT_EQ(after.c_oflag, before.c_oflag) << way;
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << way;
+    EXPECT_EQ(after.c_cflag, before.c_cflag) << way;
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]) << way;
+  };
+  UartRestoreFound();
+  expectAsFound("restore");
   UartClose();
-  termios after;
-  ASSERT_EQ(tcgetattr(pty.master, &after), 0);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_cflag, before.c_cflag);
-  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+  expectAsFound("close");
 }
 
 TEST_F(UartTest, ClosedOrMissingLine) {

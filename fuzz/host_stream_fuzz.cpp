@@ -1,0 +1,47 @@
+// Fuzz target: arbitrary host bytes through the emulator, the host stream
+// and recognition, in the terminal window and in the sensor window.
+#include <cstddef>
+#include <cstdint>
+
+#include "config/config.h"
+#include "frame/frame.h"
+#include "frame/startup.h"
+#include "platform/uart.h"
+#include "platform/video.h"
+#include "recognition/ship_state.h"
+#include "screen/ansi.h"
+#include "screen/host_stream.h"
+#include "screen/windows.h"
+#include "serial/port.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = false;
+  if (!ready) {
+    UartUseLoopback(true);
+    PortInit();
+    PortOpen(1);
+    ready = true;
+  }
+  SettingsDefaults();
+  settings.soundEnabled = 0;
+  ShipStateInit();
+  VideoReset(size % 2 ? 43 : 50);
+  WindowRect table[kMaxWindows];
+  BuildWindowTable(video.rows, table);
+  SetUpWindows(table, kMaxWindows);
+  AnsiInit();
+  HostStreamInit();
+  currentWindow = 1;
+  RestoreWindow(windowRecords[1]);
+  for (size_t i = 0; i < size; i++) {
+    if (data[i] == 0xFE && currentWindow == 1) {  // now and then, route into the sensor window
+      SwitchToWindow(1, 5);
+      currentWindow = 5;
+      hostStream.sensorRowOpen = false;
+      continue;
+    }
+    HostStreamByte(data[i]);
+  }
+  UartLoopbackTakeSent();
+  return 0;
+}
