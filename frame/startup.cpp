@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "commands/command_line.h"
+#include "commands/hotkeys.h"
+#include "commands/prompts.h"
+#include "panel/panel.h"
 #include "commands/send.h"
 #include "config/config.h"
 #include "frame/frame.h"
@@ -149,6 +152,9 @@ static void StartValues() {
   loggingOn = false;
   currentWindow = 1;
   StartScreensInit();
+  PanelInit();
+  PromptsInit();
+  HotKeysInit();
   CommandLineInit();
   SendInit();
 }

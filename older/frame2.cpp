@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "commands/command_line.h"
+#include "commands/hotkeys.h"
+#include "commands/prompts.h"
 #include "commands/send.h"
 #include "config/config.h"
 #include "frame/frame.h"
@@ -80,7 +82,12 @@ const AnsiFinal kAnsiFinals2[] = {
     {'B', CursorDown2}, {'C', CursorRight2}, {'H', CursorPosition2}, {'f', CursorPosition2}};
 const int kAnsiFinalCount2 = sizeof kAnsiFinals2 / sizeof kAnsiFinals2[0];
 
+// The older edition's panel layout is not built yet: the screen keeps the
+// sensor frame and the command frame, and the panel area stays empty.
+static void NoPanel() {}
+
 void UseOlderEdition() {
+  panelForms = PanelForms{NoPanel, NoPanel};
   screenForms = kScreenForms2;
   AnsiUseFinals(kAnsiFinals2, kAnsiFinalCount2);
 }
@@ -115,6 +122,9 @@ static void StartValues2() {
   loggingOn = false;
   currentWindow = 1;
   StartScreensInit();
+  PanelInit();
+  PromptsInit();
+  HotKeysInit();
   CommandLineInit();
   SendInit();
 }

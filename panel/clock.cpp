@@ -179,7 +179,7 @@ static void ChooseAnimation() {
   } while (AnimationCellBlank(panel.animationGroup, panel.animationColumn));
 }
 
-void ClockTick() {
+void ClockTickNewer() {
   TimeOfDay t = ClockNow();
   SwitchToWindow(currentWindow, kPanelWindow);
   char clock[16];

@@ -14,6 +14,7 @@
 #include "screen/windows.h"
 
 PanelState panel = {false, 0, 0};
+PanelForms panelForms = {DrawPanelNewer, ClockTickNewer};
 
 constexpr int kCommandWindow = 3;
 constexpr int kPanelWindow = 7;
@@ -235,8 +236,8 @@ struct PanelField {
   FieldFormat format;
 };
 
-// In drawing order: a speed text too long for its field overwrites its
-// neighbour, as it always has.
+// In drawing order. A speed text longer than its field is written whole,
+// over the frame beside it.
 static const PanelField kPanelFields[] = {
     {33, 4, 5, CurrentSpeedText},  {41, 4, 5, DesiredSpeedText}, {34, 5, 3, HeadingText},
     {42, 5, 3, DesiredHeadingText}, {7, 4, 6, SectorXText},       {7, 5, 6, SectorYText},
@@ -362,10 +363,13 @@ static void DrawIndicators() {
     if (i.drawn()) WriteAt(i.col, i.row, i.label, i.on() ? i.onAttr : kOffAttr);
 }
 
-void DrawPanel() {
+void DrawPanelNewer() {
   SaveWindow(&windowRecords[currentWindow]);
   DrawCommandFrame();
   DrawPanelBody();
   DrawIndicators();
   RestoreWindow(windowRecords[currentWindow]);
 }
+
+void DrawPanel() { panelForms.draw(); }
+void ClockTick() { panelForms.tick(); }

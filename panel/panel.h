@@ -17,6 +17,16 @@ struct PanelState {
 
 extern PanelState panel;
 
+// The edition's panel: what DrawPanel and ClockTick draw.
+struct PanelForms {
+  void (*draw)();
+  void (*tick)();
+};
+extern PanelForms panelForms;
+
+void DrawPanelNewer();
+void ClockTickNewer();
+
 // Start values: not at the perimeter, no animation chosen.
 void PanelInit();
 

@@ -15,11 +15,14 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/exec_line.h"
+#include "platform/modem_line.h"
+#include "platform/telnet_line.h"
 #include "platform/terminal.h"
 
 // What a line is reached through. A new kind is one more row of kUartKinds
-// and a rule in UartKindFor.
-enum UartKind { UART_KIND_DEVICE, UART_KIND_LOOPBACK, UART_KIND_COUNT };
+// and one of kUartPlaces.
+enum UartKind { UART_KIND_DEVICE, UART_KIND_LOOPBACK, UART_KIND_MODEM, UART_KIND_EXEC, UART_KIND_COUNT };
 
 struct UartKindOps {
   UartResult (*open)(const std::string& path, int* errnoOut);
@@ -28,6 +31,7 @@ struct UartKindOps {
   void (*raiseLines)();
   bool (*carrier)();
   bool (*clearToSend)();
+  void (*windowSize)(int cols, int rows);  // kept for later lines too; may be null
 };
 
 struct UartState {
@@ -87,7 +91,7 @@ static void DeviceSetHungUp(bool down) {
 
 // Signals belong to the main thread; faults stay deliverable here so a
 // crash in the reader still restores the user's terminal.
-static void BlockAsyncSignals() {
+void UartThreadSignals() {
   sigset_t set;
   sigfillset(&set);
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) sigdelset(&set, s);
@@ -111,7 +115,7 @@ static void DeviceReadReady(short revents, int room, uint8_t* buf) {
 }
 
 static void* DeviceReader(void*) {
-  BlockAsyncSignals();
+  UartThreadSignals();
   uint8_t buf[kReadChunk];
   while (!device.stop.load()) {
     uart.sink.waitRoom();
@@ -299,14 +303,50 @@ static void LoopbackLineChanged() {
 
 // ---------------------------------------------------------------------------
 
+// ---------------------------------------------------------------------------
+// The network and command kinds live in their own modules.
+
+static UartResult ModemKindOpen(const std::string& path, int* errnoOut) {
+  return ModemLineOpen(path, uart.sink, errnoOut);
+}
+
+static UartResult ExecKindOpen(const std::string& path, int* errnoOut) {
+  return ExecLineOpen(path, uart.sink, errnoOut);
+}
+
+static void NoLines() {}
+static bool AlwaysClear() { return true; }
+
+// ---------------------------------------------------------------------------
+
 static const UartKindOps kUartKinds[UART_KIND_COUNT] = {
-    {DeviceOpen, DeviceClose, DeviceWriteByte, DeviceRaiseLines, DeviceCarrier, DeviceClearToSend},
+    {DeviceOpen, DeviceClose, DeviceWriteByte, DeviceRaiseLines, DeviceCarrier, DeviceClearToSend, nullptr},
     {LoopbackOpen, LoopbackClose, LoopbackWriteByte, LoopbackRaiseLines, LoopbackCarrier,
-     LoopbackClearToSend},
+     LoopbackClearToSend, nullptr},
+    {ModemKindOpen, ModemLineClose, ModemLineWriteByte, NoLines, ModemLineCarrier, AlwaysClear,
+     TelnetSetWindowSize},
+    {ExecKindOpen, ExecLineClose, ExecLineWriteByte, NoLines, ExecLineCarrier, AlwaysClear,
+     ExecLineSetWindowSize},
 };
 
-static UartKind UartKindFor(const std::string&) {
-  return uart.useLoopback ? UART_KIND_LOOPBACK : UART_KIND_DEVICE;
+// Places that are not a device, told apart by their name.
+struct UartPlace {
+  const char* name;  // the whole path, or its beginning
+  bool prefix;       // name begins the path
+  UartKind kind;
+};
+
+static const UartPlace kUartPlaces[] = {
+    {kModemPath, false, UART_KIND_MODEM},
+    {kTelnetPrefix, true, UART_KIND_MODEM},
+    {kExecPrefix, true, UART_KIND_EXEC},
+};
+
+static UartKind UartKindFor(const std::string& path) {
+  if (uart.useLoopback) return UART_KIND_LOOPBACK;
+  for (const UartPlace& p : kUartPlaces)
+    if (p.prefix ? path.rfind(p.name, 0) == 0 : path == p.name) return p.kind;
+  return UART_KIND_DEVICE;
 }
 
 static const UartKindOps& Line() { return kUartKinds[uart.kind]; }
@@ -345,6 +385,11 @@ void UartRaiseLines() {
 bool UartCarrier() { return uart.open && Line().carrier(); }
 
 bool UartClearToSend() { return uart.open && Line().clearToSend(); }
+
+void UartSetWindowSize(int cols, int rows) {
+  for (const UartKindOps& k : kUartKinds)
+    if (k.windowSize) k.windowSize(cols, rows);
+}
 
 void UartRestoreFound() {
   if (uart.open && uart.kind == UART_KIND_DEVICE && device.isTty) tcsetattr(device.fd, TCSANOW, &device.found);

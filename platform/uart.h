@@ -1,6 +1,8 @@
 // The "UART" under the serial driver: a device (tty, USB adapter or
-// pseudo-terminal) with a reader thread, or the in-memory loopback used by
-// tests. The driver sees bytes, a carrier bit and a clear-to-send bit.
+// pseudo-terminal) with a reader thread, the built-in modem ("modem",
+// "telnet://HOST[:PORT]", modem_line.h), a command ("exec:COMMAND",
+// exec_line.h), or the in-memory loopback used by tests. The driver sees
+// bytes, a carrier bit and a clear-to-send bit.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -30,6 +32,11 @@ UartResult UartWriteByte(uint8_t b, int timeoutMs);
 void UartRaiseLines();  // DTR and RTS
 bool UartCarrier();     // DCD
 bool UartClearToSend(); // CTS
+// The size of the window the host draws in, told to a telnet host and to
+// a command's pseudo-terminal (now and for later lines).
+void UartSetWindowSize(int cols, int rows);
+// A line's threads call this first: signals belong to the main thread.
+void UartThreadSignals();
 // Gives an open device line its settings as found. Async-signal-safe: for
 // the fatal-signal path, where UartClose cannot run.
 void UartRestoreFound();

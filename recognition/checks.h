@@ -62,11 +62,21 @@ struct Check {
 constexpr int kCheckRows = 62;
 extern const std::array<Check, kCheckRows> checkTable;
 
-// The rows worth trying for a last character, in table order, ended by
-// kNoRow: rows whose guard wants another last character are left out.
+// A row's guard as the pass walks it: small, so that the rows whose
+// guard fails cost a few instructions each.
+struct GuardEntry {
+  uint8_t row;       // kNoRow ends a list
+  uint8_t moreThan;
+  uint8_t back;
+  char at;
+};
+
+// The rows worth trying for a last character, in table order: rows whose
+// guard wants another last character are left out.
 constexpr uint8_t kNoRow = 0xFF;
+constexpr int kDispatchLists = 4;
 struct CheckDispatch {
-  uint8_t listFor[256];                     // last character -> list
-  uint8_t lists[4][kCheckRows + 1];
+  uint8_t listFor[256];  // last character -> list
+  GuardEntry lists[kDispatchLists][kCheckRows + 1];
 };
 extern const CheckDispatch checkDispatch;

@@ -1,7 +1,11 @@
 #include "recognition/numbers.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+
+constexpr int kRealTextMax = 255;
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -42,15 +46,25 @@ static int SkipDigits(const char* s, int n, int i) {
   return i;
 }
 
+// Out of range either way: true when the number is too small (it reads
+// as 0) rather than too large.
+static bool Underflows(const char* s, int n) {
+  char copy[kRealTextMax + 1];
+  if (n > kRealTextMax) return false;
+  std::memcpy(copy, s, n);
+  copy[n] = 0;
+  return std::strtod(copy, nullptr) == 0;
+}
+
 int ReadReal(const char* s, int n, double* value) {
   *value = 0;
   int i = 0;
   while (i < n && s[i] == ' ') i++;
-  int start = i;
+  bool negative = i < n && s[i] == '-';
   if (i < n && (s[i] == '+' || s[i] == '-')) i++;
-  int digits = i;
+  int start = i;
   i = SkipDigits(s, n, i);
-  if (i == digits) return i + 1;  // a real starts with a digit
+  if (i == start) return i + 1;  // a real starts with a digit
   if (i < n && s[i] == '.') {
     int fraction = ++i;
     i = SkipDigits(s, n, i);
@@ -64,10 +78,10 @@ int ReadReal(const char* s, int n, double* value) {
     if (i == exponent) return i + 1;
   }
   if (i < n) return i + 1;
-  char buffer[64];
-  int len = i - start < 63 ? i - start : 63;
-  std::memcpy(buffer, s + start, len);
-  buffer[len] = 0;
-  *value = std::strtod(buffer, nullptr);
+  // The text is checked; convert it in place, whatever its length.
+  double v = 0;
+  if (std::from_chars(s + start, s + n, v).ec == std::errc::result_out_of_range && !Underflows(s + start, n - start))
+    return n + 1;  // too large for a real
+  *value = negative ? -v : v;
   return 0;
 }

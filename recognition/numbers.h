@@ -9,4 +9,6 @@
 int ReadInteger(const char* s, int n, int32_t* value);
 int ReadInteger(const char* s, int32_t* value);  // NUL-terminated
 // Digits with an optional fraction and exponent, and an optional sign.
+// A number too large for a double fails just after its last character;
+// one too small reads as 0.
 int ReadReal(const char* s, int n, double* value);

@@ -14,18 +14,26 @@ Piece Tail(Piece t, int k) {
 
 Piece Head(Piece t, int k) { return Piece{t.s, k < t.n ? k : t.n}; }
 
+// The needle's first character that ordinary text seldom holds (not a
+// blank, not a small letter), so that the scan stops rarely.
+static int Anchor(std::string_view s) {
+  for (int i = 0; i < static_cast<int>(s.size()); i++)
+    if (s[i] != ' ' && (s[i] < 'a' || s[i] > 'z')) return i;
+  return 0;
+}
+
 int IndexOf(Piece t, std::string_view s) {
   int n = static_cast<int>(s.size());
   if (n == 0) return 0;
-  const char* from = t.s;
-  const char* end = t.s + t.n;
-  // Scan for the first character; the phrases mostly start with a rare one.
-  while (end - from >= n) {
-    const void* hit = std::memchr(from, s[0], static_cast<size_t>(end - from - n + 1));
+  int a = Anchor(s);
+  const char* from = t.s + a;
+  const char* last = t.s + t.n - n + a;  // the anchor's last possible place
+  while (from <= last) {
+    const void* hit = std::memchr(from, s[a], static_cast<size_t>(last - from + 1));
     if (!hit) return -1;
-    const char* at = static_cast<const char*>(hit);
-    if (std::memcmp(at + 1, s.data() + 1, n - 1) == 0) return static_cast<int>(at - t.s);
-    from = at + 1;
+    const char* at = static_cast<const char*>(hit) - a;
+    if (std::memcmp(at, s.data(), n) == 0) return static_cast<int>(at - t.s);
+    from = static_cast<const char*>(hit) + 1;
   }
   return -1;
 }
@@ -48,6 +56,6 @@ int ReadRealPiece(Piece t, double* value) { return ReadReal(t.s, t.n, value); }
 
 void CopyPiece(char* out, int max, Piece t) {
   int n = t.n < max ? t.n : max;
-  std::memcpy(out, t.s, n);
+  if (n > 0) std::memcpy(out, t.s, n);
   out[n] = 0;
 }

@@ -8,8 +8,8 @@
 //
 // Without --run it prints the device path and waits for a client to open
 // it. With --run it starts PROGRAM on this terminal with the device as its
-// COM port ("{com}" in an ARG stands for the device path; with no ARG,
-// "p1 d{com}", or "1 {com}" for vtrx2) and exits with its exit code.
+// COM port ("{pty}" in an ARG stands for the device path; with no ARG,
+// "p1 d{pty}", or "1 {pty}" for vtrx2) and exits with its exit code.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -138,15 +138,15 @@ static std::vector<std::string> ProgramArgs() {
     bool older = prog.size() >= 5 && prog.compare(prog.size() - 5, 5, "vtrx2") == 0;
     if (older) {
       args.push_back("1");
-      args.push_back("{com}");
+      args.push_back("{pty}");
     } else {
       args.push_back("p1");
-      args.push_back("d{com}");
+      args.push_back("d{pty}");
     }
   }
   for (std::string& a : args) {
     size_t at;
-    while ((at = a.find("{com}")) != std::string::npos) a.replace(at, 5, host.device);
+    while ((at = a.find("{pty}")) != std::string::npos) a.replace(at, 5, host.device);
   }
   return args;
 }

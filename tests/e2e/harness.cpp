@@ -1,6 +1,8 @@
 #include "harness.h"
+#include "job.h"
 #include "keynames.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -10,12 +12,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,10 +21,7 @@
 extern char** environ;
 
 struct Session {
-  pid_t pid;          // the program
-  int pidfd;          // readable when it ended; -1 when the kernel has none
-  bool reaped;        // waitpid has collected it
-  int exitCode;       // its status as SessionWaitExit reports it
+  Job job;            // the program
   int termMaster;     // the user's terminal, our end
   int termSlave;      // kept open: settings stay readable, no hang-up
   int comMaster;      // the host's end of the COM line; -1 once closed
@@ -50,6 +45,11 @@ struct Session {
 };
 
 // --- time and small I/O helpers ---
+
+static void CloseFd(int* fd) {
+  if (*fd >= 0) close(*fd);
+  *fd = -1;
+}
 
 static long NowMs() {
   timespec t;
@@ -100,10 +100,11 @@ static void Wake(Session* s) {
 
 // --- the pump thread: drains the terminal and the COM line ---
 
-// Reads what fd holds now; false when the fd is finished.
+// Reads what fd holds now, a bounded amount so the screen keeps up with a
+// program that never pauses; false when the fd is finished.
 static bool Drain(int fd, std::string* into) {
   char buf[65536];
-  for (;;) {
+  while (into->size() < 4 * sizeof buf) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n > 0) {
       into->append(buf, (size_t)n);
@@ -112,11 +113,23 @@ static bool Drain(int fd, std::string* into) {
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
     return false;  // EIO or end: the other side is gone
   }
+  return true;
 }
+
+// A frame larger than the pty's buffer arrives in pieces; the rest follows
+// within this gap. Reading on until the line pauses keeps tests from
+// seeing half a frame.
+static const int kFrameGapMs = 5;
+static const size_t kFrameMax = 1 << 20;
 
 static void PumpTerminal(Session* s, bool* alive) {
   std::string got;
   *alive = Drain(s->termMaster, &got);
+  while (*alive && !got.empty() && got.size() < kFrameMax) {
+    pollfd p = {s->termMaster, POLLIN, 0};
+    if (poll(&p, 1, kFrameGapMs) <= 0) break;
+    *alive = Drain(s->termMaster, &got);
+  }
   if (got.empty()) return;
   std::lock_guard<std::mutex> g(s->lock);
   VScreenFeed(s->screen, got.data(), got.size());
@@ -223,60 +236,20 @@ static std::vector<std::string> ChildEnvironment(const std::vector<std::string>&
   return env;
 }
 
-static std::vector<char*> CStrings(std::vector<std::string>& v) {
-  std::vector<char*> out;
-  for (std::string& x : v) out.push_back(x.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-// Runs in the forked child: only async-signal-safe calls.
-[[noreturn]] static void ExecChild(Session* s, char** argv, char** envp, int report) {
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  setsid();
-  ioctl(s->termSlave, TIOCSCTTY, 0);
-  dup2(s->termSlave, 0);
-  dup2(s->termSlave, 1);
-  dup2(s->termSlave, 2);
-  if (chdir(s->workdir.c_str()) == 0) execve(argv[0], argv, envp);
-  int err = errno;
-  (void)!write(report, &err, sizeof err);
-  _exit(127);
-}
-
-// Forks and execs; false (and the child reaped) when the exec failed.
+// Starts the program as the terminal's job; false when it cannot run.
 static bool Launch(Session* s, const char* binary, const std::vector<std::string>& args,
                    const std::vector<std::string>& extraEnv) {
-  std::vector<std::string> argStrings = {binary};
-  for (const std::string& a : args) argStrings.push_back(Substitute(a, s->comPath));
-  std::vector<std::string> envStrings = ChildEnvironment(extraEnv);
-  std::vector<char*> argv = CStrings(argStrings), envp = CStrings(envStrings);
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return false;
-  s->pid = fork();
-  if (s->pid == 0) ExecChild(s, argv.data(), envp.data(), report[1]);
-  close(report[1]);
-  int err = 0;
-  ssize_t got = s->pid > 0 ? read(report[0], &err, sizeof err) : -1;
-  close(report[0]);
-  if (s->pid < 0) return false;
-  if (got > 0) {
-    waitpid(s->pid, nullptr, 0);
-    fprintf(stderr, "harness: cannot run %s: %s\n", binary, strerror(err));
-    return false;
-  }
-  s->pidfd = (int)syscall(SYS_pidfd_open, s->pid, 0);
-  return true;
+  // The program starts in workdir: a relative path must not depend on it.
+  char* absolute = realpath(binary, nullptr);
+  std::vector<std::string> argv = {absolute ? absolute : binary};
+  free(absolute);
+  for (const std::string& a : args) argv.push_back(Substitute(a, s->comPath));
+  return JobStart(&s->job, argv, ChildEnvironment(extraEnv), s->termSlave, s->workdir);
 }
 
 static Session* SessionNew(int cols, int rows, const char* workdir) {
   Session* s = new Session();
-  s->pid = -1;
-  s->pidfd = -1;
-  s->reaped = false;
-  s->exitCode = -1;
+  s->job = Job{-1, -1, -1, -1, false, -1};
   s->termMaster = s->termSlave = s->comMaster = s->comSlave = -1;
   s->wake[0] = s->wake[1] = -1;
   s->generation = 0;
@@ -303,11 +276,6 @@ static bool LinesOpen(Session* s, int cols, int rows) {
   return pipe2(s->wake, O_CLOEXEC | O_NONBLOCK) == 0;
 }
 
-static void CloseFd(int* fd) {
-  if (*fd >= 0) close(*fd);
-  *fd = -1;
-}
-
 static void SessionFree(Session* s) {
   if (s->pump.joinable()) {
     {
@@ -318,7 +286,7 @@ static void SessionFree(Session* s) {
     s->pump.join();
   }
   int* fds[] = {&s->termMaster, &s->termSlave, &s->comMaster, &s->comSlave,
-                &s->wake[0],    &s->wake[1],   &s->pidfd};
+                &s->wake[0],    &s->wake[1]};
   for (int* fd : fds) CloseFd(fd);
   VScreenFree(s->screen);
   if (s->ownWorkdir && !s->workdir.empty()) TempDirRemove(s->workdir);
@@ -333,7 +301,6 @@ Session* SessionStart(const char* binary, const std::vector<std::string>& args, 
     return nullptr;
   }
   if (!Launch(s, binary, args, env)) {
-    s->pid = -1;
     SessionFree(s);
     return nullptr;
   }
@@ -343,17 +310,13 @@ Session* SessionStart(const char* binary, const std::vector<std::string>& args, 
 
 void SessionEnd(Session* s) {
   if (!s) return;
-  if (s->pid > 0 && !s->reaped) {
-    kill(s->pid, SIGKILL);
-    waitpid(s->pid, nullptr, 0);
-    s->reaped = true;
-  }
+  JobEnd(&s->job);
   SessionFree(s);
 }
 
 const std::string& SessionWorkdir(Session* s) { return s->workdir; }
 const std::string& SessionComPath(Session* s) { return s->comPath; }
-int SessionPid(Session* s) { return s->pid; }
+int SessionPid(Session* s) { return s->job.pid; }
 
 // --- the host ---
 
@@ -499,51 +462,37 @@ bool WaitForText(Session* s, const std::string& text, int timeoutMs, int row) {
       timeoutMs);
 }
 
-bool WaitForQuiet(Session* s, int quietMs, int timeoutMs) {
+// Quiet counted from the later of the last write and since.
+static bool WaitForQuietSince(Session* s, long since, int quietMs, int timeoutMs) {
   long deadline = NowMs() + timeoutMs;
   std::unique_lock<std::mutex> g(s->lock);
   for (;;) {
     long now = NowMs();
-    long quietAt = s->lastTermWriteMs + quietMs;
+    long quietAt = std::max(s->lastTermWriteMs, since) + quietMs;
     if (now >= quietAt) return true;
     if (now >= deadline) return false;
     s->changed.wait_for(g, std::chrono::milliseconds(std::min(quietAt, deadline) - now));
   }
 }
 
+bool WaitForQuiet(Session* s, int quietMs, int timeoutMs) {
+  return WaitForQuietSince(s, 0, quietMs, timeoutMs);
+}
+
 // --- the program ---
 
-void SessionSignal(Session* s, int sig) {
-  if (s->pid > 0 && !s->reaped) kill(s->pid, sig);
-}
-
-static bool Reap(Session* s) {
-  int status;
-  if (waitpid(s->pid, &status, WNOHANG) != s->pid) return false;
-  s->reaped = true;
-  s->exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return true;
-}
+void SessionSignal(Session* s, int sig) { JobSignal(&s->job, sig); }
 
 bool SessionWaitExit(Session* s, int timeoutMs, int* exitCode) {
-  long deadline = NowMs() + timeoutMs;
-  while (!s->reaped && !Reap(s)) {
-    long left = deadline - NowMs();
-    if (left <= 0) return false;
-    if (s->pidfd >= 0) {
-      pollfd p = {s->pidfd, POLLIN, 0};
-      poll(&p, 1, (int)left);
-    } else {
-      SleepMs(10);  // no pidfd on this kernel
-    }
-  }
-  // The last bytes it wrote may still be on their way through the pty.
-  WaitForQuiet(s, 100, 2000);
-  if (exitCode) *exitCode = s->exitCode;
+  if (!JobEnded(&s->job, timeoutMs)) return false;
+  // The last bytes it wrote may still be on their way through the pty,
+  // behind the news of its end.
+  WaitForQuietSince(s, NowMs(), 100, 2000);
+  if (exitCode) *exitCode = s->job.exitCode;
   return true;
 }
 
-bool SessionRunning(Session* s) { return s->pid > 0 && !s->reaped && !Reap(s); }
+bool SessionRunning(Session* s) { return s->job.pid > 0 && !JobEnded(&s->job, 0); }
 
 std::string SessionOutput(Session* s) {
   std::lock_guard<std::mutex> g(s->lock);
@@ -551,8 +500,8 @@ std::string SessionOutput(Session* s) {
 }
 
 long SessionCpuTimeMs(Session* s) {
-  if (s->pid <= 0 || s->reaped) return -1;
-  std::string stat = FileRead("/proc/" + std::to_string(s->pid) + "/stat");
+  if (!SessionRunning(s)) return -1;
+  std::string stat = FileRead("/proc/" + std::to_string(s->job.pid) + "/stat");
   size_t at = stat.rfind(')');
   if (at == std::string::npos) return -1;
   // After the command's name: state is field 3, utime 14, stime 15.
@@ -588,47 +537,4 @@ std::string SessionTermiosDiff(Session* s) {
   if (cfgetispeed(&was) != cfgetispeed(&now) || cfgetospeed(&was) != cfgetospeed(&now))
     diff += "speed; ";
   return diff;
-}
-
-// --- helpers ---
-
-std::string TempDirMake() {
-  const char* base = getenv("TMPDIR");
-  std::string templ = std::string(base && *base ? base : "/tmp") + "/vtrx-e2e-XXXXXX";
-  std::vector<char> buf(templ.begin(), templ.end());
-  buf.push_back('\0');
-  return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
-}
-
-static int RemoveEntry(const char* path, const struct stat*, int, FTW*) { return remove(path); }
-
-void TempDirRemove(const std::string& dir) {
-  if (!dir.empty()) nftw(dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
-std::string FileRead(const std::string& path) {
-  std::string out;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
-
-bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-bool FileWrite(const std::string& path, const std::string& bytes) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return fclose(f) == 0 && ok;
-}
-
-std::string StripCr(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (c != '\r') out += c;
-  return out;
 }

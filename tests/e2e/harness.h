@@ -2,14 +2,16 @@
 // terminal, plays the host on a second pseudo-terminal (its COM line) and
 // reads the screen back through libvterm.
 //
-// A background thread drains both lines, so neither side ever blocks on a
-// full buffer. Every wait has a timeout; nothing polls in a loop.
+// The program runs as the terminal's foreground job under a session leader
+// of the harness (job.h). A background thread drains both lines, so neither
+// side ever blocks on a full buffer. Every wait has a timeout.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "testfiles.h"
 #include "vscreen.h"
 
 struct Session;  // one running program, its terminal and its COM line
@@ -86,13 +88,3 @@ long SessionCpuTimeMs(Session* s);
 // "" when the terminal's settings equal those from before the start,
 // otherwise the fields that differ.
 std::string SessionTermiosDiff(Session* s);
-
-// --- helpers ---
-std::string TempDirMake();
-void TempDirRemove(const std::string& dir);
-std::string FileRead(const std::string& path);  // "" when missing
-bool FileExists(const std::string& path);
-bool FileWrite(const std::string& path, const std::string& bytes);
-// s with every '\r' removed: the terminal's output processing turns "\n"
-// into "\r\n", and a program may write either.
-std::string StripCr(const std::string& s);

@@ -210,14 +210,29 @@ TEST(HarnessProgram, ExitCodesSignalsAndTerminalSettings) {
   EXPECT_NE(SessionTermiosDiff(messy.s).find("lflag"), std::string::npos);
 
   // The terminal is the controlling one: Ctrl-C in cooked mode interrupts.
-  SessionGuard cooked{StartScript("printf ready; sleep 20")};
+  // (cat, not a shell: a shell catches SIGINT around its fork.)
+  SessionGuard cooked{SessionStart("/bin/cat", {}, 80, 25, nullptr)};
   ASSERT_NE(cooked.s, nullptr);
-  ASSERT_TRUE(WaitForText(cooked.s, "ready", 5000));
+  TypeText(cooked.s, "hello\r");  // echoed by the terminal, then by cat
+  ASSERT_TRUE(WaitForText(cooked.s, "hello", 5000, 2)) << ScreenDump(cooked.s);
   TypeText(cooked.s, "\003");
-  ASSERT_TRUE(SessionWaitExit(cooked.s, 5000, &code));
+  ASSERT_TRUE(SessionWaitExit(cooked.s, 5000, &code)) << ScreenDump(cooked.s);
   EXPECT_EQ(code, 128 + SIGINT);
 
   EXPECT_EQ(SessionStart("/nonexistent/program", {}, 80, 25, nullptr), nullptr);
+}
+
+TEST(HarnessProgram, LastBytesBeforeTheEndAreKept) {
+  // A pause, then the last bytes and the end at once: the news of the end
+  // can overtake the bytes on their way through the pty.
+  for (int i = 0; i < 10; i++) {
+    SessionGuard g{StartScript("printf first; sleep 0.15; printf ' last'; exit 3")};
+    ASSERT_NE(g.s, nullptr);
+    int code = -1;
+    ASSERT_TRUE(SessionWaitExit(g.s, 5000, &code));
+    EXPECT_EQ(code, 3);
+    ASSERT_EQ(StripCr(SessionOutput(g.s)), "first last") << "run " << i;
+  }
 }
 
 TEST(HarnessProgram, WorkdirEnvironmentAndResize) {
@@ -226,8 +241,9 @@ TEST(HarnessProgram, WorkdirEnvironmentAndResize) {
   ASSERT_TRUE(FileWrite(dir + "/seed.txt", "seeded"));
   SessionGuard g{SessionStart(
       "/bin/sh",
-      {"-c", "printf \"[$(cat seed.txt)][$TERM][${COLORTERM-none}][$EXTRA]\"; stty size;"
-             "trap 'stty size' WINCH; sleep 20 & wait; sleep 20"},
+      {"-c", "trap 'stty size' WINCH;"
+             "printf \"[$(cat seed.txt)][$TERM][${COLORTERM-none}][$EXTRA]\"; stty size;"
+             "sleep 20 & wait; sleep 20"},
       80, 43, dir.c_str(), {"EXTRA=given"})};
   ASSERT_NE(g.s, nullptr);
   ASSERT_TRUE(WaitForText(g.s, "43 80", 5000)) << ScreenDump(g.s);

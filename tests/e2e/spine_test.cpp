@@ -2,6 +2,7 @@
 // with the host played on their COM line.
 #include "harness.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -343,8 +344,13 @@ TEST(SpineBurst, OneMegabyteWhileTheProgramIsBusyArrivesWhole) {
   PressKey(g.s, "Alt-V");
   ASSERT_TRUE(WaitForText(g.s, "Help Screen", kStartMs)) << ScreenDump(g.s);
   bool sent = false;
-  std::thread host([&] { sent = HostSend(g.s, burst, 180000); });
+  std::atomic<bool> done{false};
+  std::thread host([&] {
+    sent = HostSend(g.s, burst, 180000);
+    done = true;
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_FALSE(done) << "the whole burst fitted in before the program read any";
   EXPECT_TRUE(WaitForText(g.s, "Help Screen", 0));
   EXPECT_FALSE(WaitForText(g.s, "burst", 0)) << "text shown while the help screen is up";
   PressKey(g.s, "Space");
@@ -368,7 +374,9 @@ TEST(SpineBurst, OneMegabyteWhileTheProgramIsBusyArrivesWhole) {
 TEST(SpineIdle, NothingHappeningCostsAlmostNoCpu) {
   SessionGuard g{StartVtrx3(80, 50)};
   ASSERT_NE(g.s, nullptr);
-  WaitForQuiet(g.s, 300, 5000);
+  // The panel clock and animation never let the screen fall quiet: give
+  // start-up a moment instead.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   long before = SessionCpuTimeMs(g.s);
   ASSERT_GE(before, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(3000));

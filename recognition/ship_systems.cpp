@@ -1,0 +1,170 @@
+#include "recognition/ship_systems.h"
+
+#include <cstdio>
+
+#include "commands/autopilot.h"
+#include "commands/send.h"
+#include "config/config.h"
+#include "frame/frame.h"
+#include "panel/panel.h"
+#include "recognition/pieces.h"
+#include "recognition/ship_state.h"
+#include "screen/capture.h"
+
+void ImpulseUnlessDocked() {
+  if (ship.motionState != 'M' && ship.motionState != 'O') ship.motionState = 'I';
+}
+
+void SendWrappedForCloak(const char* t) {
+  if (ship.cloakOn)
+    std::snprintf(commandBuffer, sizeof commandBuffer, "clo off\r%s\rclo on", t);
+  else
+    std::snprintf(commandBuffer, sizeof commandBuffer, "%s", t);
+  SendCommand(commandBuffer);
+}
+
+static void FallingSweeps(int n) {
+  for (int i = 0; i < n; i++) FallingSweep();
+}
+
+bool MissileVolleyArmed(const Match&) { return ship.missileVolleyArmed; }
+
+void FireMissileVolley(const Match&) {
+  char t[kCommandBufferMax + 1];
+  unsigned n = settings.missileFluxLoading;
+  std::snprintf(t, sizeof t, "flu\rmis @ %u\rmis @ %u\rmis @ %u\rshi up", n, n, n);
+  SendWrappedForCloak(t);
+  ship.missileVolleyArmed = false;
+  DrawPanel();
+  CaptureClear();
+}
+
+// Phasers take the spread and raise the shields after; the hyper-phaser
+// takes the bearing alone.
+static void FireOnBearing() {
+  char t[kCommandBufferMax + 1];
+  if (ship.fireMode == 'P')
+    std::snprintf(t, sizeof t, "pha %d %c\rshi up", ship.lastBearing, ship.phaserSpread);
+  else
+    std::snprintf(t, sizeof t, "pha %d", ship.lastBearing);
+  SendWrappedForCloak(t);
+  ship.fireMode = 'D';
+  DrawPanel();
+}
+
+void BearingLine(const Match& m) {
+  Piece w = m.more;  // six characters: the bearing, a blank, the rest
+  int32_t v;
+  bool read = ReadIntegerPiece(UpTo(w, " "), &v) == 0;
+  ship.lastBearing = read ? static_cast<int16_t>(v) : 0;
+  if (read) {
+    bool usable = Holds(Tail(w, 2), "H");
+    if (usable && (ship.fireMode == 'P' || ship.fireMode == 'H')) FireOnBearing();
+    BearingReport();
+  }
+  CaptureClear();
+}
+
+void ShieldsRaised(const Match&) {
+  ship.shieldsUp = true;
+  ImpulseUnlessDocked();
+  CaptureClear();
+  DrawPanel();
+}
+
+void ShieldsDown(const Match&) {
+  ship.shieldsUp = false;
+  CaptureClear();
+  DrawPanel();
+}
+
+void ShieldsRepaired(const Match&) {
+  ship.shieldsUp = false;
+  SendCommand("shi up");
+  CaptureClear();
+  DrawPanel();
+}
+
+void ShieldsLostForPower(const Match&) {
+  ship.shieldsUp = false;
+  if (ship.fluxPodsAvailable) SendCommand("flu\rshi up");
+  CaptureClear();
+  DrawPanel();
+}
+
+void WeaponsLackPower(const Match&) {
+  SendCommand("shi up");
+  CaptureClear();
+}
+
+void FluxTooLowToFire(const Match&) {
+  SendCommand("flu");
+  CaptureClear();
+}
+
+void HyperPhaserFired(const Match&) {
+  FallingSweeps(3);
+  CaptureClear();
+}
+
+void PhasersFired(const Match&) {
+  FallingSweeps(3);
+  SendCommand("shi up");
+  CaptureClear();
+}
+
+void CloakUp(const Match&) {
+  ship.cloakOn = true;
+  ImpulseUnlessDocked();
+  CaptureClear();
+  DrawPanel();
+}
+
+void CloakDown(const Match&) {
+  ship.cloakOn = false;
+  CaptureClear();
+  DrawPanel();
+}
+
+void CloakLostForPower(const Match&) {
+  ship.cloakOn = false;
+  if (ship.fluxPodsAvailable) SendCommand("flu\rclo on");
+  CaptureClear();
+  DrawPanel();
+}
+
+void FireLockCleared(const Match&) {
+  ship.target = ' ';
+  CaptureClear();
+  DrawPanel();
+}
+
+void TorpedoesFired(const Match&) {
+  SendCommand("shi up");
+  CaptureClear();
+  DrawPanel();
+}
+
+void MissileFired(const Match&) {
+  SendCommand("shi up");
+  CaptureClear();
+  DrawPanel();
+}
+
+void EnginesShutDown(const Match&) {
+  if (ship.fluxPodsAvailable) {
+    SendCommand("flu");
+    SendHelm(0);  // asks again for the desired speed
+  }
+  CaptureClear();
+}
+
+void FluxPodLoaded(const Match&) {
+  ship.fluxPodsAvailable = true;
+  CaptureClear();
+}
+
+void OutOfFluxPods(const Match&) {
+  ship.fluxPodsAvailable = false;
+  CaptureClear();
+}

@@ -1,0 +1,253 @@
+// The helm's reports: speed, hyperspace, orbit, repairs, heading, sector
+// and hazards, and the autopilot's answers to them.
+#include "recognition/helm_messages.h"
+
+#include "recognition_fixture.h"
+
+namespace {
+
+const std::string kSpeedIs = "***\r\nHelm reports speed is now warp ";
+const std::string kWarp = "***\r\nHelm reports WARP ";
+const std::string kHeading = "***\r\nHelm reports we are now heading ";
+const std::string kDeadStop = "***\r\nHelm reports we are at a dead stop, Sir";
+
+void ShieldsAndCloak() {
+  ship.shieldsUp = true;
+  ship.cloakOn = true;
+}
+void AtWarp() { ship.motionState = 'W'; }
+void Impulse() { ship.motionState = 'I'; }
+
+void Warp(ShipState& s, float speed) {
+  s.speed = speed;
+  s.motionState = 'W';
+  s.shieldsUp = false;
+  s.cloakOn = false;
+}
+
+const CheckCase kSpeedCases[] = {
+    {"speed change: 3 point 250", ShieldsAndCloak, "", kSpeedIs + "3 point 250, S", 25,
+     [](ShipState& s) { Warp(s, 3.25f); }, "", true},
+    {"speed change: 0 point 500", nullptr, "", kSpeedIs + "0 point 500, S", 25,
+     [](ShipState& s) {
+       s.speed = 0.5f;
+       s.motionState = 'I';
+     },
+     "", true},
+    {"speed change: 12 point 500", nullptr, "", kSpeedIs + "12 point 500, ", 25, [](ShipState& s) { Warp(s, 12.5f); },
+     "", true},
+    {"speed change: the fraction is thousandths whatever its digits", nullptr, "", kSpeedIs + "1 point 5, Sir", 25,
+     [](ShipState& s) { Warp(s, 1.005f); }, "", true},
+    {"speed change without \", \" after the fraction", Impulse, "", kSpeedIs + "1 point 500000", 25,
+     [](ShipState& s) { s.speed = -0.1f; }, "", true},
+    {"speed change whose whole number cannot be read", Impulse, "", kSpeedIs + "x point 250, S", 25,
+     [](ShipState& s) { s.speed = -1.0f; }, "", true},
+    {"speed change one character short", nullptr, "", kSpeedIs + "3 point 250, ", 0, nullptr, "", false},
+    {"warp report", ShieldsAndCloak, "", kWarp + "5\r\n", 26, [](ShipState& s) { Warp(s, 5.0f); }, "", true},
+    {"warp report of 0 is still warp", nullptr, "", kWarp + "0\r\n", 26, [](ShipState& s) { Warp(s, 0.0f); }, "",
+     true},
+    {"warp report that cannot be read is still warp", nullptr, "", kWarp + "ab\r", 26,
+     [](ShipState& s) { Warp(s, -1.0f); }, "", true},
+    // 48 characters, the shortest refusal: its "!" is 2 places before the end.
+    {"hyperspace refusal alone in an emptied buffer", ShieldsAndCloak, "",
+     "We cannot obtain an orbit from hyperspace Sir!\r\n", 27, [](ShipState& s) { Warp(s, 0.0f); }, "", true},
+    {"entering hyperspace", ShieldsAndCloak, "", "***\r\nHELM reports we are entering HYPERSPACE now, Sir!\r\n", 27,
+     [](ShipState& s) { Warp(s, 1.0f); }, "", true},
+};
+
+TEST(HelmChecks, Speed) { RunCases(kSpeedCases); }
+
+void ArrivedAt34() {
+  ship.sectorLock = true;
+  ship.sectorKnown = true;
+  ship.sectorX = ship.destinationX = 3;
+  ship.sectorY = ship.destinationY = 4;
+}
+
+const CheckCase kMotionCases[] = {
+    {"engines firing", nullptr, "", "\r\nHelm Reports Engines Firing - Ship coming to ", 28,
+     [](ShipState& s) { s.motionState = 'I'; }, "", true},
+    {"engines firing at warp keeps the phrase", AtWarp, "", "\r\nHelm Reports Engines Firing - Ship coming to ", 0,
+     nullptr, "", false},
+    {"leaving hyperspace: shields and the desired speed", [] { ship.speed = 4; ship.autoOrbit = false; AtWarp(); }, "",
+     "***\r\nHELM reports we are leaving HYPERSPACE now, Sir!\r\n", 29,
+     [](ShipState& s) {
+       s.motionState = 'I';
+       s.speed = 0;
+       s.autoOrbit = true;
+     },
+     "shi up\rimp 0 0\r", true},
+    {"leaving hyperspace, other wording, heading lock on",
+     [] {
+       AtWarp();
+       ship.desiredHeading = 90;
+       ship.heading = 45;
+       ship.desiredSpeed = 0.5f;
+     },
+     "", "***\r\nHELM reports we are now leaving HYPERSPACE, Sir!\r\n", 29,
+     [](ShipState& s) {
+       s.motionState = 'I';
+       s.speed = 0;
+     },
+     "shi up\rimp 50 45\r", true},
+    {"leaving orbit", [] { ship.motionState = 'O'; }, "", "Leaving orbit Sir!\r\n", 30,
+     [](ShipState& s) { s.motionState = 'I'; }, "", true},
+    {"already in orbit", [] { ship.speed = 0.3f; ship.desiredSpeed = 0.3f; Impulse(); }, "",
+     "We are already in orbit, Sir!\r\n", 31,
+     [](ShipState& s) {
+       s.motionState = 'O';
+       s.speed = s.desiredSpeed = 0;
+     },
+     "", true},
+    {"already in orbit under repair stays under repair",
+     [] { ship.speed = ship.desiredSpeed = 0.3f; ship.motionState = 'M'; }, "", "We are already in orbit, Sir!\r\n", 31,
+     [](ShipState& s) { s.speed = s.desiredSpeed = 0; }, "", true},
+    {"repairs completed", [] { ship.motionState = 'M'; }, "",
+     "***\r\nRepairs and general maintenance have been completed Sir!\r\n", 32,
+     [](ShipState& s) { s.motionState = 'O'; }, "shi up\r", true},
+    {"stationary orbit", [] { ship.speed = ship.desiredSpeed = 0.2f; }, "",
+     "\r\nWe are now in stationary orbit around planet Q.", 33,
+     [](ShipState& s) {
+       s.motionState = 'O';
+       s.speed = s.desiredSpeed = 0;
+       s.planet = 'Q';
+     },
+     "", true},
+    {"maintenance begun", [] { ship.motionState = 'O'; ship.desiredSpeed = 2; }, "",
+     "They are commencing the maintenance and repairs and should be\r\ncompleted in ", 34,
+     [](ShipState& s) {
+       s.motionState = 'M';
+       s.desiredSpeed = 0;
+     },
+     "", true},
+    {"dead stop", [] { ship.speed = 0.4f; Impulse(); }, "", kDeadStop + "!\r\n", 35,
+     [](ShipState& s) {
+       s.motionState = 'S';
+       s.speed = 0;
+     },
+     "", true},
+    {"dead stop at the destination ends the sector lock", [] { ArrivedAt34(); ship.desiredSpeed = 0.5f; }, "",
+     kDeadStop + "!\r\n", 35,
+     [](ShipState& s) {
+       s.sectorLock = false;
+       s.desiredSpeed = 0;
+     },
+     "imp 0 0\r", true},
+};
+
+TEST(HelmChecks, Motion) { RunCases(kMotionCases); }
+
+const CheckCase kCourseCases[] = {
+    {"new heading", nullptr, "", kHeading + "270 d", 36, [](ShipState& s) { s.heading = 270; }, "", true},
+    {"new heading corrects toward the locked heading", [] { ship.desiredHeading = 90; ship.desiredSpeed = 3; }, "",
+     kHeading + "270 d", 36, [](ShipState& s) { s.heading = 270; }, "war 3 180\r", true},
+    {"new heading without a blank reads as none", [] { ship.heading = 10; }, "", kHeading + "270\r\n", 36,
+     [](ShipState& s) { s.heading = -1; }, "", true},
+    {"sector change", nullptr, "", "***\r\nHelm reports leaving Sector 1 2 and entering Sector 3 4\r", 37,
+     [](ShipState& s) {
+       s.sectorX = 3;
+       s.sectorY = 4;
+       s.sectorKnown = true;
+     },
+     "", true},
+    {"sector change steers to the destination",
+     [] {
+       ship.sectorLock = true;
+       ship.destinationX = 3;
+       ship.destinationY = 10;
+       ship.desiredSpeed = 2;
+       ship.speed = 2;
+       ship.heading = 90;
+     },
+     "", "***\r\nHelm reports leaving Sector 1 2 and entering Sector 3 4\r", 37,
+     [](ShipState& s) {
+       s.sectorX = 3;
+       s.sectorY = 4;
+       s.sectorKnown = true;
+     },
+     "war 2 90\r", true},
+    {"sector change into the destination at warp slows down, lock kept",
+     [] {
+       ship.sectorLock = true;
+       ship.destinationX = 3;
+       ship.destinationY = 4;
+       ship.desiredSpeed = ship.speed = 5;
+     },
+     "", "***\r\nHelm reports leaving Sector 1 2 and entering Sector 3 4\r", 37,
+     [](ShipState& s) {
+       s.sectorX = 3;
+       s.sectorY = 4;
+       s.sectorKnown = true;
+       s.desiredSpeed = 0.99f;
+     },
+     "war 0 0\r", true},
+    {"sector change with a bad number", [] { ship.sectorKnown = true; }, "",
+     "***\r\nHelm reports leaving Sector 1 2 and entering Sector 3x 4\r", 37,
+     [](ShipState& s) {
+       s.sectorX = 0;
+       s.sectorY = 4;
+       s.sectorKnown = false;
+     },
+     "", true},
+};
+
+TEST(HelmChecks, Course) { RunCases(kCourseCases); }
+
+const std::string kWormhole = "***\r\n\r\n\r\nWARNING! WARNING! WARNING!\r\nWe are being pulled into Wormhole ";
+
+const CheckCase kHazardCases[] = {
+    {"energy cloud", nullptr, "",
+     "Our ship has entered a strange energy cloud Sir!\r\n\r\nNavigation systems are acting erratically.\r", 38,
+     nullptr, "rep nav\rsca lo\r", true},
+    {"galactic perimeter", nullptr, "",
+     "***\r\nWARNING! Navagation beyond the Galactic Perimeter is not permitted. Engines\r", 39, nullptr,
+     "rep nav\rsca lo\r", true},
+    {"wormhole: four characters and the carriage return", nullptr, "", kWormhole + "A-17\r", 39, nullptr,
+     "rep nav\rsca lo\r", true},
+    {"wormhole with three characters", nullptr, "", kWormhole + "A-1\r", 0, nullptr, "", false},
+    {"wormhole with five characters", nullptr, "", kWormhole + "A-170\r", 0, nullptr, "", false},
+    {"gravity of a new planet", [] { ship.autoOrbit = false; }, "", "\r\nEntering gravity pull of planet 3\r", 44,
+     [](ShipState& s) {
+       s.planet = '3';
+       s.autoOrbit = true;
+       s.motionState = 'I';
+     },
+     "orb 3\r", true},
+    // 29 characters: the "p" of "planet" is 8 places before the end.
+    {"gravity pull alone in an emptied buffer", [] { ship.motionState = 'W'; }, "", "\nIn gravity pull of planet 2.",
+     44,
+     [](ShipState& s) {
+       s.planet = '2';
+       s.motionState = 'I';
+     },
+     "orb 2\r", true},
+    {"gravity of the same planet with auto orbit off", [] { ship.planet = '3'; ship.autoOrbit = false; }, "",
+     "\r\nIn gravity pull of planet 3\r", 44, [](ShipState& s) { s.motionState = 'I'; }, "", true},
+    {"gravity of the same planet with auto orbit on", [] { ship.planet = '3'; }, "", "\r\nIn gravity pull of planet 3\r",
+     44, [](ShipState& s) { s.motionState = 'I'; }, "orb 3\r", true},
+    {"escape horizon", [] { ship.planet = '5'; ship.autoOrbit = false; }, "",
+     "***\r\nCaptain, we are dangerously close\r\nto the escape horizon of planet 5!", 44,
+     [](ShipState& s) {
+       s.autoOrbit = true;
+       s.motionState = 'I';
+     },
+     "orb 5\r", true},
+};
+
+TEST(HelmChecks, Hazards) { RunCases(kHazardCases); }
+
+TEST_F(RecognitionTest, PerimeterSweepsDownThenUp) {
+  Feed("***\r\nWARNING! Navagation beyond the Galactic Perimeter is not permitted. Engines\r");
+  ASSERT_EQ(ToneRecordCount(), 2);
+  EXPECT_EQ(ToneRecordAt(0).fromHz, 4500);
+  EXPECT_EQ(ToneRecordAt(1).fromHz, 200);
+}
+
+TEST_F(RecognitionTest, ArrivalBeepsThreeTimes) {
+  ArrivedAt34();
+  Feed(kDeadStop + ".\r\n");
+  EXPECT_EQ(ToneRecordCount(), 3);
+  EXPECT_FALSE(ship.sectorLock);
+}
+
+}  // namespace
