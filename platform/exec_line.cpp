@@ -154,25 +154,22 @@ static bool StartCommand(const std::string& command, int* errnoOut) {
   return true;
 }
 
-// True once the child has ended and been reaped (or was reaped already).
-static bool Reap(bool block) {
+// Whether the command has ended. It is not reaped here: while it is an
+// unreaped zombie its process group id cannot go to another process.
+static bool Ended() {
   if (exec.child == 0) return true;
-  int status;
-  pid_t r;
-  do r = waitpid(exec.child, &status, block ? 0 : WNOHANG);
+  siginfo_t info{};
+  int r;
+  do r = waitid(P_PID, static_cast<id_t>(exec.child), &info, WEXITED | WNOHANG | WNOWAIT);
   while (r < 0 && errno == EINTR);
-  if (r == 0) return false;
-  exec.child = 0;  // reaped, or not ours to reap (SIGCHLD ignored)
-  if (exec.pidfd >= 0) close(exec.pidfd);
-  exec.pidfd = -1;
-  return true;
+  return r < 0 || info.si_pid == exec.child;  // r < 0: not ours to wait for (SIGCHLD ignored)
 }
 
-// Waits up to ms for the child to end; true when it did.
+// Waits up to ms for the command to end; true when it did.
 static bool WaitEnd(int ms) {
   long deadline = NowMs() + ms;
   for (;;) {
-    if (Reap(false)) return true;
+    if (Ended()) return true;
     long left = deadline - NowMs();
     if (left <= 0) return false;
     if (exec.pidfd >= 0) {
@@ -185,16 +182,26 @@ static bool WaitEnd(int ms) {
   }
 }
 
-// The leader is not reaped before the group is signalled, so its process
-// group id cannot have gone to another process.
+// What the command left running in its process group ends with it; then
+// the command is reaped.
+static void EndSession() {
+  if (exec.child == 0) return;
+  kill(-exec.child, SIGKILL);
+  int r;
+  do r = waitpid(exec.child, nullptr, 0);
+  while (r < 0 && errno == EINTR);
+  exec.child = 0;
+  if (exec.pidfd >= 0) close(exec.pidfd);
+  exec.pidfd = -1;
+}
+
+// A hangup first, as a line that drops does; what stays is killed.
 static void HangUpCommand() {
   if (exec.child == 0) return;
   kill(-exec.child, SIGHUP);
   kill(-exec.child, SIGCONT);
-  if (!WaitEnd(kExecGraceMs)) {
-    kill(-exec.child, SIGKILL);
-    Reap(true);
-  }
+  WaitEnd(kExecGraceMs);
+  EndSession();
 }
 
 // ---------------------------------------------------------------- the reader
@@ -232,10 +239,12 @@ static void* Reader(void*) {
     if (r < 0 && errno != EINTR) break;
     if (fds[0].revents) break;
     if (r > 0 && fds[1].revents) reading = ReadCommand(room, buf);
-    if (!ended && (fds[2].revents || exec.pidfd < 0)) ended = Reap(false);
+    if (!ended && (fds[2].revents || exec.pidfd < 0)) ended = Ended();
     if (ended && r == 0) reading = false;  // nothing more after the end
   }
-  if (ended) SetCarrier(false);
+  if (!ended) return nullptr;
+  EndSession();
+  SetCarrier(false);
   return nullptr;
 }
 

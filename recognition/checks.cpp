@@ -249,9 +249,9 @@ constexpr std::array<Check, kCheckRows> kRawTable = {{
 // --- Completing the guards -------------------------------------------------
 // A derived guard only says what every phrase of the row implies, so it
 // can never refuse a match: the shortest phrase's length, the last
-// character when all phrases share it, and for rows whose last character
-// tells little (a blank, or any character after a "k more" phrase) the
-// rarest character all phrases hold at one distance from the end.
+// character when all phrases share it, and the rarest character all
+// phrases hold at one distance from the end (inside the line, for
+// phrases that end a line).
 
 constexpr int Rarity(char c) {
   if (c == '\r' || c == '\n') return 4;
@@ -300,10 +300,13 @@ constexpr Check Completed(Check c) {
     if (c.guard.last && c.guard.last != SharedAt(c, 0)) throw "the guard's last character is not the phrases'";
     c.guard.last = SharedAt(c, 0);
   }
-  if (c.guard.at == 0 && (c.guard.last == 0 || c.guard.last == ' ')) {
+  if (c.guard.at == 0) {
+    // After a line end, look inside the line: every line ends alike.
+    bool lineEnd = c.guard.last == '\r' || c.guard.last == '\n';
     int best = 0;  // a blank is no better than nothing
     for (int back = more + (c.guard.last ? 1 : 0); back < shortest && best < 4; back++) {
       char ch = SharedAt(c, back);
+      if (lineEnd && (ch == '\r' || ch == '\n')) continue;
       if (ch && Rarity(ch) > best) {
         c.guard.at = ch;
         c.guard.back = back;
@@ -322,31 +325,32 @@ constexpr std::array<Check, kCheckRows> CompletedTable(const std::array<Check, k
   return t;
 }
 
-// List 0 holds the rows that take any last character; the others add the
-// rows waiting for theirs.
-constexpr char kDispatchLast[kDispatchLists] = {0, '\r', '\n', ' '};
-
-constexpr GuardEntry EntryFor(const Check& c, int row) {
+constexpr GuardEntry EntryFor(const Check& c) {
   if (c.guard.moreThan > 255 || c.guard.back > c.guard.moreThan) throw "a guard that does not fit its entry";
-  return GuardEntry{static_cast<uint8_t>(row), static_cast<uint8_t>(c.guard.moreThan),
-                    static_cast<uint8_t>(c.guard.back), c.guard.at};
+  return GuardEntry{static_cast<uint8_t>(c.guard.moreThan), static_cast<uint8_t>(c.guard.back), c.guard.at};
+}
+
+constexpr int MomentOf(CheckDispatch& d, int back) {
+  for (int i = 0; i < d.moments; i++)
+    if (d.momentBack[i] == back) return i;
+  if (d.moments == kMomentsMax) throw "too many distinct k";
+  d.momentBack[d.moments] = static_cast<uint8_t>(back);
+  return d.moments++;
 }
 
 constexpr CheckDispatch BuildDispatch(const std::array<Check, kCheckRows>& t) {
   CheckDispatch d{};
-  for (int list = 0; list < kDispatchLists; list++) {
-    d.listFor[static_cast<uint8_t>(kDispatchLast[list])] = static_cast<uint8_t>(list);
-    int n = 0;
-    for (int row = 0; row < kCheckRows; row++) {
-      char last = t[row].guard.last;
-      if (last == 0 || (list > 0 && last == kDispatchLast[list])) d.lists[list][n++] = EntryFor(t[row], row);
+  for (int row = 0; row < kCheckRows; row++) {
+    const Check& c = t[row];
+    uint64_t bit = uint64_t{1} << row;
+    d.guards[row] = EntryFor(c);
+    if (c.guard.last) {
+      d.byLast[static_cast<uint8_t>(c.guard.last)] |= bit;
+    } else if (c.kind == ENDS_WITH_MORE && SharedAt(c, c.more)) {
+      d.byMoment[MomentOf(d, c.more)][static_cast<uint8_t>(SharedAt(c, c.more))] |= bit;
+    } else {
+      for (uint64_t& rows : d.byLast) rows |= bit;  // no key: tried on every pass
     }
-    d.lists[list][n] = GuardEntry{kNoRow, 0, 0, 0};
-  }
-  for (const Check& c : t) {
-    bool listed = c.guard.last == 0;
-    for (char k : kDispatchLast) listed = listed || (k && c.guard.last == k);
-    if (!listed) throw "a last character without a dispatch list";
   }
   return d;
 }

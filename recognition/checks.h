@@ -62,21 +62,25 @@ struct Check {
 constexpr int kCheckRows = 62;
 extern const std::array<Check, kCheckRows> checkTable;
 
-// A row's guard as the pass walks it: small, so that the rows whose
-// guard fails cost a few instructions each.
+// Which rows a pass tries, worked out from the table when it is built.
+// Before its guard, every row has a key its phrases imply: the buffer's
+// last character, or for a "k more" row whose guard names no last
+// character, the phrase's own last character k places before the end. A
+// pass tries the rows whose key holds, in table order; for ordinary text
+// that is none at all.
 struct GuardEntry {
-  uint8_t row;       // kNoRow ends a list
   uint8_t moreThan;
   uint8_t back;
   char at;
 };
 
-// The rows worth trying for a last character, in table order: rows whose
-// guard wants another last character are left out.
-constexpr uint8_t kNoRow = 0xFF;
-constexpr int kDispatchLists = 4;
+constexpr int kMomentsMax = 8;  // distinct k of the "k more" rows
 struct CheckDispatch {
-  uint8_t listFor[256];  // last character -> list
-  GuardEntry lists[kDispatchLists][kCheckRows + 1];
+  uint64_t byLast[256];  // last character -> rows (bit = row)
+  int moments;
+  uint8_t momentBack[kMomentsMax];
+  uint64_t byMoment[kMomentsMax][256];  // character momentBack places before the last
+  GuardEntry guards[kCheckRows];
 };
+static_assert(kCheckRows <= 64, "a row set is one 64-bit word");
 extern const CheckDispatch checkDispatch;

@@ -1,5 +1,6 @@
 #include "recognition/recognise.h"
 
+#include <bit>
 #include <cstring>
 
 #include "recognition/checks.h"
@@ -61,8 +62,10 @@ static int FindIn(Piece buffer, std::string_view p) {
   const LineFeeds& f = LineFeedsOf(buffer);
   if (f.count < 0) return IndexOf(buffer, p);
   int n = static_cast<int>(p.size());
-  for (int i = 0; i < f.count && f.at[i] + n <= buffer.n; i++)
-    if (StandsAt(buffer.s + f.at[i], p)) return f.at[i];
+  for (int i = 0; i < f.count && f.at[i] + n <= buffer.n; i++) {
+    const char* s = buffer.s + f.at[i];
+    if (s[1] == p[1] && StandsAt(s, p)) return f.at[i];
+  }
   return -1;
 }
 
@@ -105,15 +108,25 @@ static void TryRow(int row) {
   c.react(m);
 }
 
+// The rows whose key holds for the buffer b of the given length.
+static uint64_t KeyedRows(const char* b, int length) {
+  const CheckDispatch& d = checkDispatch;
+  uint64_t rows = d.byLast[static_cast<uint8_t>(b[length - 1])];
+  for (int i = 0; i < d.moments; i++)
+    if (length > d.momentBack[i]) rows |= d.byMoment[i][static_cast<uint8_t>(b[length - 1 - d.momentBack[i]])];
+  return rows;
+}
+
 void Recognise() {
   int length = CaptureLength();
   if (length == 0) return;
   passNumber++;
   const char* b = CaptureText();
-  const GuardEntry* e = checkDispatch.lists[checkDispatch.listFor[static_cast<uint8_t>(b[length - 1])]];
-  for (; e->row != kNoRow; e++) {
-    if (length <= e->moreThan || (e->at && b[length - 1 - e->back] != e->at)) continue;
-    TryRow(e->row);
+  for (uint64_t rows = KeyedRows(b, length); rows; rows &= rows - 1) {
+    int row = std::countr_zero(rows);  // lowest first: table order
+    const GuardEntry& g = checkDispatch.guards[row];
+    if (length <= g.moreThan || (g.at && b[length - 1 - g.back] != g.at)) continue;
+    TryRow(row);
     // Every guard wants at least one character, so the pass ends when a
     // reaction has emptied the buffer.
     length = CaptureLength();
