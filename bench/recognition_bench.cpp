@@ -269,6 +269,31 @@ void BM_RecognitionPassAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_RecognitionPassAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Where the limit is: the same host stream with chatter only (coloured, no
+// phrase of any check), so that no reaction runs and every byte takes the
+// plain path through the emulator, the window, the capture buffer and the
+// pass.
+const std::string& ChatterTranscript() {
+  static const std::string t = [] {
+    Generator g{2463534242u, true, {}};
+    g.out.reserve(kTranscriptBytes + 4096);
+    while (g.out.size() < kTranscriptBytes) Chatter(g);
+    return g.out;
+  }();
+  return t;
+}
+
+void BM_ChatterThroughHostStream(benchmark::State& state) {
+  const std::string& text = ChatterTranscript();
+  FreshProgram();
+  for (auto _ : state) {
+    for (size_t i = 0; i < text.size(); i++) HostStreamByte(static_cast<uint8_t>(text[i]));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ChatterThroughHostStream)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // command frame, all repainted from the ship state with direct writes.
 #include "panel/panel.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,11 +33,9 @@ constexpr uint8_t kMarkerChar = 0x0F;     // ☼
 
 constexpr int kFieldTextMax = 32;
 
-void PanelInit() { panel = PanelState{false, 0, 0}; }
-
 // ---- static text ----
 
-static const char* const kPanelRows[] = {
+constexpr const char* kPanelRows[] = {
     // ╠═══╤════════╤════════╤╤══════╤═══════╤═══════╤╤═════════╤╤════════╤╤═════╩════╣
     "\xCC\xCD\xCD\xCD\xD1\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xD1\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xD1\xD1"
     "\xCD\xCD\xCD\xCD\xCD\xCD\xD1\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xD1\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xD1\xD1"
@@ -62,25 +61,71 @@ static const char* const kPanelRows[] = {
     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC",
 };
 
-static const char* const kIndicatorRows[] = {
+constexpr const char* kIndicatorRows[] = {
     "\xCB\xCD\xCD\xCD\xCD\xBB",  // ╦════╗ joins the sensor frame's top edge
     "\xBA    \xBA",              // ║    ║ rows 2 to 16
     "\xCA\xCD\xCD\xCD\xCD\xB9",  // ╩════╣ joins the panel's top row
 };
 constexpr int kIndicatorHeight = 17;
 
+// The static rows as cells: copied whole on every redraw.
+struct CellRow {
+  Cell cells[kVideoCols];
+  int n;
+};
+
+constexpr CellRow CellsOf(const char* s, uint8_t attr) {
+  CellRow r{};
+  for (; s[r.n] && r.n < kVideoCols; r.n++) r.cells[r.n] = Cell{static_cast<uint8_t>(s[r.n]), attr};
+  return r;
+}
+
+template <int N>
+constexpr std::array<CellRow, N> CellRowsOf(const char* const (&rows)[N], uint8_t attr) {
+  std::array<CellRow, N> cells{};
+  for (int i = 0; i < N; i++) cells[i] = CellsOf(rows[i], attr);
+  return cells;
+}
+
+constexpr auto kPanelCells = CellRowsOf(kPanelRows, kPanelAttr);
+constexpr auto kIndicatorCells = CellRowsOf(kIndicatorRows, kPanelAttr);
+
 // ---- field formatting ----
+
+// The panel is redrawn after almost every recognised message, so its
+// texts are put together by hand rather than through the printf family.
+
+// The decimal digits of value, with a minus sign; returns their count.
+static int Decimal(long value, char* out) {
+  char reversed[24];
+  unsigned long v = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  int n = 0;
+  do reversed[n++] = static_cast<char>('0' + v % 10);
+  while (v /= 10);
+  if (value < 0) reversed[n++] = '-';
+  for (int i = 0; i < n; i++) out[i] = reversed[n - 1 - i];
+  out[n] = 0;
+  return n;
+}
+
+// Copies text into out, a text of size characters with its end (cut).
+static void CopyText(char* out, int size, const char* text) {
+  int n = static_cast<int>(strnlen(text, size - 1));
+  std::memcpy(out, text, n);
+  out[n] = 0;
+}
 
 // value right-aligned in width cells, or width x's when it needs more.
 static void FitRight(long value, int width, char* out) {
   char digits[kFieldTextMax];
-  int n = std::snprintf(digits, sizeof digits, "%ld", value);
+  int n = Decimal(value, digits);
   if (n > width) {
     std::memset(out, 'x', width);
     out[width] = 0;
     return;
   }
-  std::snprintf(out, kFieldTextMax, "%*s", width, digits);
+  std::memset(out, ' ', width - n);
+  std::memcpy(out + width - n, digits, n + 1);
 }
 
 static void Placeholder(int width, char* out) {
@@ -92,20 +137,46 @@ static void Placeholder(int width, char* out) {
 static double RoundEven(double v) { return std::nearbyint(v); }
 
 // The fewest decimals that keep the text at five characters.
-std::string FormatSpeed(float v) {
+static void FormatSpeedInto(float v, char* s, int size) {
   double d = v;
-  char s[64];
   if (RoundEven(d) > 9999)
-    std::snprintf(s, sizeof s, "%.0f", RoundEven(d));
+    std::snprintf(s, size, "%.0f", RoundEven(d));
   else if (RoundEven(d * 10) > 9999)
-    std::snprintf(s, sizeof s, "%.0f.", RoundEven(d));
+    std::snprintf(s, size, "%.0f.", RoundEven(d));
   else if (RoundEven(d * 100) > 9999)
-    std::snprintf(s, sizeof s, "%.1f", d);
+    std::snprintf(s, size, "%.1f", d);
   else if (RoundEven(d * 1000) > 9999)
-    std::snprintf(s, sizeof s, "%.2f", d);
+    std::snprintf(s, size, "%.2f", d);
   else
-    std::snprintf(s, sizeof s, "%.3f", d);
+    std::snprintf(s, size, "%.3f", d);
+}
+
+std::string FormatSpeed(float v) {
+  char s[64];
+  FormatSpeedInto(v, s, sizeof s);
   return s;
+}
+
+// The panel's two speeds change seldom: each field keeps the text of the
+// value it showed last.
+struct SpeedMemo {
+  uint32_t bits;  // the value, bit for bit
+  bool valid;
+  char text[64];
+};
+
+static SpeedMemo currentSpeedMemo = {0, false, {}};
+static SpeedMemo desiredSpeedMemo = {0, false, {}};
+
+static const char* SpeedText(float v, SpeedMemo* memo) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  if (!memo->valid || memo->bits != bits) {
+    FormatSpeedInto(v, memo->text, sizeof memo->text);
+    memo->bits = bits;
+    memo->valid = true;
+  }
+  return memo->text;
 }
 
 void CheckPerimeter() {
@@ -134,7 +205,7 @@ using FieldFormat = bool (*)(int width, char* out, uint8_t* attr);
 static bool CurrentSpeedText(int, char* out, uint8_t* attr) {
   for (const MotionShow& m : kMotionShows) {
     if (m.state != ship.motionState) continue;
-    std::snprintf(out, kFieldTextMax, "%s", m.text ? m.text : FormatSpeed(ship.speed).c_str());
+    CopyText(out, kFieldTextMax, m.text ? m.text : SpeedText(ship.speed, &currentSpeedMemo));
     *attr = m.attr;
     return true;
   }
@@ -145,7 +216,7 @@ static bool DesiredSpeedText(int, char* out, uint8_t* attr) {
   float v = ship.desiredSpeed;
   if (v < 0) return false;
   *attr = v >= 1 ? kWarpAttr : v > 0 ? kImpulseAttr : kStopAttr;
-  std::snprintf(out, kFieldTextMax, "%s", FormatSpeed(v).c_str());
+  CopyText(out, kFieldTextMax, SpeedText(v, &desiredSpeedMemo));
   return true;
 }
 
@@ -216,16 +287,19 @@ static bool SpreadText(int, char* out, uint8_t* attr) { return OneChar(ship.phas
 static bool DelayText(int width, char* out, uint8_t* attr) {
   *attr = kValueAttr;
   char digits[kFieldTextMax];
-  int n = std::snprintf(digits, sizeof digits, "%d", ship.mineDelay);
-  if (n > width)
+  int n = Decimal(ship.mineDelay, digits);
+  if (n > width) {
     Placeholder(width, out);
-  else
-    std::snprintf(out, kFieldTextMax, "%-*s", width, digits);
+  } else {
+    std::memcpy(out, digits, n);
+    std::memset(out + n, ' ', width - n);
+    out[width] = 0;
+  }
   return true;
 }
 
 static bool LineStateText(int, char* out, uint8_t* attr) {
-  std::snprintf(out, kFieldTextMax, "%s", online ? "ONLINE " : "offline");
+  CopyText(out, kFieldTextMax, online ? "ONLINE " : "offline");
   *attr = kPanelAttr;
   return true;
 }
@@ -308,7 +382,12 @@ static const FrameText kCommanderLines[] = {
 static void ChooseText(const FrameText* rows, char* out, int size) {
   for (const FrameText* r = rows;; r++) {
     if (!r->when()) continue;
-    std::snprintf(out, size, "%s%s%s", r->open, r->body(), r->close);
+    const char* parts[] = {r->open, r->body(), r->close};
+    int n = 0;
+    for (const char* p : parts) {
+      CopyText(out + n, size - n, p);
+      n += static_cast<int>(std::strlen(out + n));
+    }
     return;
   }
 }
@@ -345,8 +424,7 @@ static void DrawCommandFrame() {
 static void DrawPanelBody() {
   RestoreWindow(windowRecords[kPanelWindow]);
   int row = 1;
-  for (const char* r : kPanelRows) WriteAt(1, row++, r, kPanelAttr);
-  if (ship.sectorKnown) CheckPerimeter();
+  for (const CellRow& r : kPanelCells) WriteCellsAt(1, row++, r.cells, r.n);
   for (const PanelField& f : kPanelFields) {
     char value[kFieldTextMax];
     uint8_t attr;
@@ -356,18 +434,170 @@ static void DrawPanelBody() {
 
 static void DrawIndicators() {
   RestoreWindow(windowRecords[kIndicatorWindow]);
-  WriteAt(1, 1, kIndicatorRows[0], kPanelAttr);
-  for (int row = 2; row < kIndicatorHeight; row++) WriteAt(1, row, kIndicatorRows[1], kPanelAttr);
-  WriteAt(1, kIndicatorHeight, kIndicatorRows[2], kPanelAttr);
+  const std::array<CellRow, 3>& r = kIndicatorCells;
+  WriteCellsAt(1, 1, r[0].cells, r[0].n);
+  for (int row = 2; row < kIndicatorHeight; row++) WriteCellsAt(1, row, r[1].cells, r[1].n);
+  WriteCellsAt(1, kIndicatorHeight, r[2].cells, r[2].n);
   for (const Indicator& i : kIndicators)
     if (i.drawn()) WriteAt(i.col, i.row, i.label, i.on() ? i.onAttr : kOffAttr);
 }
 
+// ---- repeating the last drawing ----
+
+// The panel is redrawn after almost every recognised message, mostly with
+// what it showed already. Each of its three parts remembers the inputs
+// it was last drawn from and the cells that drawing wrote: drawn again
+// from equal inputs, it copies those cells back, which paints over
+// whatever has been written on them since just as drawing would.
+constexpr int kMemoInputsMax = 512;
+constexpr int kMemoCellsMax = 2 * kVideoCols * 20;
+
+struct DrawingMemo {
+  bool valid;
+  unsigned char inputs[kMemoInputsMax];  // as the part gathered them
+  WriteRuns runs;
+  Cell cells[kMemoCellsMax];  // the runs' cells, one after the other
+};
+
+// The inputs of a part are gathered into a zeroed structure, so that
+// equal inputs compare equal byte for byte.
+static bool RepeatDrawing(DrawingMemo* m, const void* inputs, size_t size) {
+  if (!m->valid || std::memcmp(m->inputs, inputs, size) != 0) return false;
+  const Cell* from = m->cells;
+  for (int i = 0; i < m->runs.count; i++) {
+    std::memcpy(&video.cells[m->runs.first[i]], from, m->runs.n[i] * sizeof(Cell));
+    from += m->runs.n[i];
+  }
+  return true;
+}
+
+static void DrawAndKeep(DrawingMemo* m, const void* inputs, size_t size, void (*draw)()) {
+  m->runs.count = 0;
+  m->runs.overflow = false;
+  writeRecording = &m->runs;
+  draw();
+  writeRecording = nullptr;
+  int cells = 0;
+  for (int i = 0; i < m->runs.count; i++) cells += m->runs.n[i];
+  m->valid = !m->runs.overflow && cells <= kMemoCellsMax;
+  if (!m->valid) return;
+  std::memcpy(m->inputs, inputs, size);
+  Cell* to = m->cells;
+  for (int i = 0; i < m->runs.count; i++) {
+    std::memcpy(to, &video.cells[m->runs.first[i]], m->runs.n[i] * sizeof(Cell));
+    to += m->runs.n[i];
+  }
+}
+
+static void CopyName(char* out, const char* s, int max) { std::memcpy(out, s, strnlen(s, max)); }
+
+struct FrameInputs {
+  WindowRecord window;
+  int videoCols, videoRows;
+  char prompt[kPromptTextMax + 1];
+  char shipName[kShipNameMax + 1];
+  char commanderName[kCommanderNameMax + 1];
+};
+
+struct BodyInputs {
+  WindowRecord window;
+  int videoCols, videoRows;
+  uint32_t speedBits, desiredSpeedBits;
+  int32_t sectorX, sectorY, destinationX, destinationY;
+  int16_t heading, desiredHeading, bearingLock, mineDelay;
+  char motionState, planet, target, phaserSpread;
+  bool sectorKnown, atPerimeter, sectorLock, online;
+};
+
+struct IndicatorInputs {
+  WindowRecord window;
+  int videoCols, videoRows;
+  char fireMode;
+  bool shieldsUp, cloakOn, missileVolleyArmed, autoOrbit, loggingOn;
+};
+
+static_assert(sizeof(FrameInputs) <= kMemoInputsMax && sizeof(BodyInputs) <= kMemoInputsMax &&
+              sizeof(IndicatorInputs) <= kMemoInputsMax);
+
+static DrawingMemo frameMemo;  // valid false: not drawn yet
+static DrawingMemo bodyMemo;
+static DrawingMemo indicatorMemo;
+static WindowRecord frameRecordAfter;  // the command window's record as its drawing left it
+
+static void DrawFrame() {
+  FrameInputs in;
+  std::memset(&in, 0, sizeof in);
+  in.window = windowRecords[kCommandWindow];
+  in.videoCols = video.cols;
+  in.videoRows = video.rows;
+  CopyName(in.prompt, promptText, kPromptTextMax);
+  CopyName(in.shipName, ship.shipName, kShipNameMax);
+  CopyName(in.commanderName, ship.commanderName, kCommanderNameMax);
+  if (RepeatDrawing(&frameMemo, &in, sizeof in)) {
+    windowRecords[kCommandWindow] = frameRecordAfter;
+    return;
+  }
+  DrawAndKeep(&frameMemo, &in, sizeof in, DrawCommandFrame);
+  frameRecordAfter = windowRecords[kCommandWindow];
+}
+
+static void DrawBody() {
+  BodyInputs in;
+  std::memset(&in, 0, sizeof in);
+  in.window = windowRecords[kPanelWindow];
+  in.videoCols = video.cols;
+  in.videoRows = video.rows;
+  std::memcpy(&in.speedBits, &ship.speed, sizeof in.speedBits);
+  std::memcpy(&in.desiredSpeedBits, &ship.desiredSpeed, sizeof in.desiredSpeedBits);
+  in.sectorX = ship.sectorX;
+  in.sectorY = ship.sectorY;
+  in.destinationX = ship.destinationX;
+  in.destinationY = ship.destinationY;
+  in.heading = ship.heading;
+  in.desiredHeading = ship.desiredHeading;
+  in.bearingLock = ship.bearingLock;
+  in.mineDelay = ship.mineDelay;
+  in.motionState = ship.motionState;
+  in.planet = ship.planet;
+  in.target = ship.target;
+  in.phaserSpread = ship.phaserSpread;
+  in.sectorKnown = ship.sectorKnown;
+  in.atPerimeter = panel.atPerimeter;
+  in.sectorLock = ship.sectorLock;
+  in.online = online;
+  if (!RepeatDrawing(&bodyMemo, &in, sizeof in)) DrawAndKeep(&bodyMemo, &in, sizeof in, DrawPanelBody);
+}
+
+static void DrawIndicatorColumn() {
+  IndicatorInputs in;
+  std::memset(&in, 0, sizeof in);
+  in.window = windowRecords[kIndicatorWindow];
+  in.videoCols = video.cols;
+  in.videoRows = video.rows;
+  in.fireMode = ship.fireMode;
+  in.shieldsUp = ship.shieldsUp;
+  in.cloakOn = ship.cloakOn;
+  in.missileVolleyArmed = ship.missileVolleyArmed;
+  in.autoOrbit = ship.autoOrbit;
+  in.loggingOn = loggingOn;
+  if (!RepeatDrawing(&indicatorMemo, &in, sizeof in))
+    DrawAndKeep(&indicatorMemo, &in, sizeof in, DrawIndicators);
+}
+
+void PanelInit() {
+  panel = PanelState{false, 0, 0};
+  frameMemo.valid = false;
+  bodyMemo.valid = false;
+  indicatorMemo.valid = false;
+}
+
 void DrawPanelNewer() {
   SaveWindow(&windowRecords[currentWindow]);
-  DrawCommandFrame();
-  DrawPanelBody();
-  DrawIndicators();
+  DrawFrame();
+  // The perimeter check beeps on arrival, so it runs on every redraw.
+  if (ship.sectorKnown) CheckPerimeter();
+  DrawBody();
+  DrawIndicatorColumn();
   RestoreWindow(windowRecords[currentWindow]);
 }
 

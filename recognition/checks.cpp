@@ -327,15 +327,42 @@ constexpr std::array<Check, kCheckRows> CompletedTable(const std::array<Check, k
 
 constexpr GuardEntry EntryFor(const Check& c) {
   if (c.guard.moreThan > 255 || c.guard.back > c.guard.moreThan) throw "a guard that does not fit its entry";
-  return GuardEntry{static_cast<uint8_t>(c.guard.moreThan), static_cast<uint8_t>(c.guard.back), c.guard.at};
+  return GuardEntry{static_cast<uint8_t>(c.guard.moreThan), static_cast<uint8_t>(c.guard.back), c.guard.at,
+                    c.guard.last};
 }
 
-constexpr int MomentOf(CheckDispatch& d, int back) {
-  for (int i = 0; i < d.moments; i++)
-    if (d.momentBack[i] == back) return i;
-  if (d.moments == kMomentsMax) throw "too many distinct k";
-  d.momentBack[d.moments] = static_cast<uint8_t>(back);
-  return d.moments++;
+constexpr int AnchorOf(CheckDispatch& d, int back) {
+  for (int i = 0; i < d.anchors; i++)
+    if (d.anchorBack[i] == back) return i;
+  if (d.anchors == kAnchorsMax) throw "too many distinct k";
+  d.anchorBack[d.anchors] = static_cast<uint8_t>(back);
+  return d.anchors++;
+}
+
+constexpr int HeldIdOf(CheckDispatch& d, sv p) {
+  for (int i = 0; i < d.heldCount; i++)
+    if (d.held[i] == p) return i;
+  if (d.heldCount == kHeldPhrasesMax) throw "too many contains phrases";
+  d.held[d.heldCount] = p;
+  return d.heldCount++;
+}
+
+constexpr uint64_t HeldMask(CheckDispatch& d, Phrases p) {
+  uint64_t mask = 0;
+  for (int i = 0; i < p.count; i++) mask |= uint64_t{1} << HeldIdOf(d, p.list[i]);
+  return mask;
+}
+
+// Each phrase's key: its last characters, as rows or phrases (`bit`).
+constexpr void KeyPhrases(CheckDispatch& d, Phrases p, uint64_t bit, bool asPhrase) {
+  for (int i = 0; i < p.count; i++) {
+    sv s = p.list[i];
+    if (static_cast<int>(s.size()) < kKeyLength) throw "a phrase shorter than its key";
+    for (int back = 0; back < kKeyLength; back++) {
+      CharKeys& k = d.byChar[static_cast<uint8_t>(s[s.size() - 1 - back])];
+      (asPhrase ? k.phrases : k.rows)[back] |= bit;
+    }
+  }
 }
 
 constexpr CheckDispatch BuildDispatch(const std::array<Check, kCheckRows>& t) {
@@ -344,14 +371,26 @@ constexpr CheckDispatch BuildDispatch(const std::array<Check, kCheckRows>& t) {
     const Check& c = t[row];
     uint64_t bit = uint64_t{1} << row;
     d.guards[row] = EntryFor(c);
-    if (c.guard.last) {
-      d.byLast[static_cast<uint8_t>(c.guard.last)] |= bit;
-    } else if (c.kind == ENDS_WITH_MORE && SharedAt(c, c.more)) {
-      d.byMoment[MomentOf(d, c.more)][static_cast<uint8_t>(SharedAt(c, c.more))] |= bit;
+    d.rowAlso[row] = HeldMask(d, c.alsoContains);
+    d.rowAlso2[row] = HeldMask(d, c.alsoContains2);
+    if (c.kind == CONTAINS) {
+      d.containsRows |= bit;
+      if (c.phrases.count > kRowPhrasesMax) throw "too many phrases in a contains row";
+      d.rowPhrases[row] = HeldMask(d, c.phrases);
+      for (int i = 0; i < c.phrases.count; i++)
+        d.rowPhraseIds[row][i] = static_cast<uint8_t>(HeldIdOf(d, c.phrases.list[i]));
+      if (c.guard.last)
+        d.byLast[static_cast<uint8_t>(c.guard.last)] |= bit;
+      else
+        for (uint64_t& rows : d.byLast) rows |= bit;
     } else {
-      for (uint64_t& rows : d.byLast) rows |= bit;  // no key: tried on every pass
+      int k = c.kind == ENDS_WITH_MORE ? c.more : 0;
+      if (k >= kKeyHistory) throw "a k beyond the key history";
+      d.anchorRows[AnchorOf(d, k)] |= bit;
+      KeyPhrases(d, c.phrases, bit, false);
     }
   }
+  for (int i = 0; i < d.heldCount; i++) KeyPhrases(d, Phrases{&d.held[i], 1}, uint64_t{1} << i, true);
   return d;
 }
 

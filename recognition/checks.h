@@ -63,24 +63,50 @@ constexpr int kCheckRows = 62;
 extern const std::array<Check, kCheckRows> checkTable;
 
 // Which rows a pass tries, worked out from the table when it is built.
-// Before its guard, every row has a key its phrases imply: the buffer's
-// last character, or for a "k more" row whose guard names no last
-// character, the phrase's own last character k places before the end. A
-// pass tries the rows whose key holds, in table order; for ordinary text
-// that is none at all.
+// Every row has a key its phrases imply: the last four characters of its
+// phrases, which end the buffer, or for a "k more" row end it k places
+// before its end. As each character arrives, the rows whose key may end
+// there are worked out from what it and the three before it allow, and
+// set aside for the pass k characters later; a pass tries the rows set
+// aside for it, in table order (a row tried needlessly fails its test).
+// For ordinary text that is none at all. Contains rows are keyed by their
+// guard's last character and tried only while one of their phrases is
+// held in the buffer: those phrases are noted as they arrive, by the same
+// keys, so that a pass never searches for them.
 struct GuardEntry {
   uint8_t moreThan;
   uint8_t back;
   char at;
+  char last;
 };
 
-constexpr int kMomentsMax = 8;  // distinct k of the "k more" rows
+constexpr int kKeyLength = 4;        // characters of a key; every phrase has as many
+constexpr int kKeyHistory = 16;      // every k is below this
+constexpr int kAnchorsMax = 8;       // distinct k of the rows, 0 included
+constexpr int kHeldPhrasesMax = 64;  // distinct phrases of contains tests
+constexpr int kRowPhrasesMax = 8;    // phrases of one contains row
+
+// Where a character may stand in keys: [k] is k places before the key's
+// end. One character's places share a cache line.
+struct alignas(64) CharKeys {
+  uint64_t rows[kKeyLength];     // rows whose key may hold it there
+  uint64_t phrases[kKeyLength];  // contains phrases that may
+};
+
 struct CheckDispatch {
-  uint64_t byLast[256];  // last character -> rows (bit = row)
-  int moments;
-  uint8_t momentBack[kMomentsMax];
-  uint64_t byMoment[kMomentsMax][256];  // character momentBack places before the last
+  CharKeys byChar[256];
+  int anchors;
+  uint8_t anchorBack[kAnchorsMax];                   // k of each anchor
+  uint64_t anchorRows[kAnchorsMax];                  // the rows of that k
+  uint64_t byLast[256];                              // contains rows by their guard's last character
+  uint64_t containsRows;
   GuardEntry guards[kCheckRows];
+  int heldCount;
+  std::string_view held[kHeldPhrasesMax];            // the phrases contains tests look for
+  uint64_t rowPhrases[kCheckRows];                   // a contains row's own phrases (bit = phrase)
+  uint64_t rowAlso[kCheckRows];                      // one of these must be held as well (if any)
+  uint64_t rowAlso2[kCheckRows];                     // and one of these
+  uint8_t rowPhraseIds[kCheckRows][kRowPhrasesMax];  // a contains row's phrases in list order
 };
 static_assert(kCheckRows <= 64, "a row set is one 64-bit word");
 extern const CheckDispatch checkDispatch;

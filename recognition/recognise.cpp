@@ -9,35 +9,119 @@
 
 void (*reactionObserver)(int row) = nullptr;
 
-// Most labels begin with a line feed, so they can only start where the
-// buffer holds one. The line feeds are found once per pass, when the
-// first such label is looked for.
-struct LineFeeds {
-  unsigned pass;  // the pass they were found in
-  int count;      // -1: too many to keep, search the text instead
-  uint8_t at[kCaptureMax];
+// What the characters that arrived imply, noted once per character: the
+// rows set aside for the passes of the next few places, and the phrases
+// of the contains tests held in the buffer, each with the place in the
+// stream of its first occurrence still held. An occurrence can only begin
+// anew at the end of the buffer, so the buffer is searched only when a
+// first occurrence has left its front.
+struct ArrivalNotes {
+  uint32_t emptied;                 // the buffer's count of emptyings they belong to
+  uint64_t seen;                    // stream places before this were noted
+  // What the latest characters allow of keys still to end: [k] holds the
+  // rows (phrases) whose keys the last 3 - k characters may begin.
+  uint64_t rowsBegun[kKeyLength - 1];
+  uint64_t phrasesBegun[kKeyLength - 1];
+  uint64_t keyed[kKeyHistory];      // rows for the pass at place p, at p % kKeyHistory
+  uint64_t held;                    // bit per phrase: it occurs in the buffer
+  uint64_t earliest;                // the lowest first place of a held phrase; none: UINT64_MAX
+  uint64_t first[kHeldPhrasesMax];  // stream place of a held phrase's first occurrence
+  uint64_t ready;                   // contains rows whose phrases are held
 };
 
-static unsigned passNumber = 0;
-static LineFeeds lineFeeds = {0, 0, {}};
+static ArrivalNotes notes = {0, 0, {}, {}, {}, 0, UINT64_MAX, {}, 0};
 
-static const LineFeeds& LineFeedsOf(Piece buffer) {
-  LineFeeds& f = lineFeeds;
-  if (f.pass == passNumber) return f;
-  f.pass = passNumber;
-  f.count = 0;
-  const char* from = buffer.s;
-  const char* end = buffer.s + buffer.n;
-  while (const void* hit = std::memchr(from, '\n', static_cast<size_t>(end - from))) {
-    const char* lf = static_cast<const char*>(hit);
-    if (f.count == kCaptureMax || lf - buffer.s > 255) {
-      f.count = -1;
-      break;
-    }
-    f.at[f.count++] = static_cast<uint8_t>(lf - buffer.s);
-    from = lf + 1;
+static bool IsHeld(uint64_t phrases) { return phrases == 0 || (notes.held & phrases) != 0; }
+
+static void HeldChanged() {
+  const CheckDispatch& d = checkDispatch;
+  notes.earliest = UINT64_MAX;
+  for (uint64_t p = notes.held; p; p &= p - 1) {
+    uint64_t at = notes.first[std::countr_zero(p)];
+    if (at < notes.earliest) notes.earliest = at;
   }
-  return f;
+  notes.ready = 0;
+  for (uint64_t rows = d.containsRows; rows; rows &= rows - 1) {
+    int row = std::countr_zero(rows);
+    if (IsHeld(d.rowPhrases[row]) && IsHeld(d.rowAlso[row]) && IsHeld(d.rowAlso2[row]))
+      notes.ready |= uint64_t{1} << row;
+  }
+}
+
+// A key may end at b[i], stream place `place`.
+[[gnu::noinline]] static void NoteKey(const char* b, int i, uint64_t place, uint64_t rows, uint64_t phrases) {
+  const CheckDispatch& d = checkDispatch;
+  for (int a = 0; a < d.anchors; a++)
+    notes.keyed[(place + d.anchorBack[a]) % kKeyHistory] |= rows & d.anchorRows[a];
+  bool changed = false;
+  for (uint64_t maybe = phrases & ~notes.held; maybe; maybe &= maybe - 1) {
+    int id = std::countr_zero(maybe);
+    std::string_view p = d.held[id];
+    int n = static_cast<int>(p.size());
+    if (i + 1 < n || std::memcmp(b + i + 1 - n, p.data(), n) != 0) continue;
+    notes.held |= uint64_t{1} << id;
+    notes.first[id] = place + 1 - n;
+    changed = true;
+  }
+  if (changed) HeldChanged();
+}
+
+// b[i] arrived at stream place `place`; the rows set aside for it.
+[[gnu::always_inline]] static inline uint64_t NoteArrival(const char* b, int i, uint64_t place) {
+  const CharKeys& k = checkDispatch.byChar[static_cast<uint8_t>(b[i])];
+  uint64_t* r = notes.rowsBegun;
+  uint64_t* p = notes.phrasesBegun;
+  uint64_t rows = k.rows[0] & r[0];
+  uint64_t phrases = k.phrases[0] & p[0];
+  r[0] = k.rows[1] & r[1];
+  r[1] = k.rows[2] & r[2];
+  r[2] = k.rows[3];
+  p[0] = k.phrases[1] & p[1];
+  p[1] = k.phrases[2] & p[2];
+  p[2] = k.phrases[3];
+  if (rows | phrases) NoteKey(b, i, place, rows, phrases);
+  uint64_t& keyed = notes.keyed[place % kKeyHistory];
+  rows = keyed;
+  keyed = 0;
+  return rows;
+}
+
+// Brings the notes up to the buffer b of the given length when more than
+// its last character is new to them; the rows set aside for this pass.
+[[gnu::noinline]] static uint64_t CatchUp(const char* b, int length) {
+  const CaptureBuffer& c = captureBuffer;
+  uint64_t front = CaptureFirstPlace();
+  bool emptied = notes.emptied != c.emptied;
+  if (emptied) {
+    notes.emptied = c.emptied;
+    notes.held = 0;
+    HeldChanged();
+  }
+  if (emptied || notes.seen < front) {
+    // Keys begun on characters no longer held end nowhere.
+    notes.seen = front;
+    std::memset(notes.keyed, 0, sizeof notes.keyed);
+    std::memset(notes.rowsBegun, 0, sizeof notes.rowsBegun);
+    std::memset(notes.phrasesBegun, 0, sizeof notes.phrasesBegun);
+  }
+  if (notes.earliest < front) {
+    // A first occurrence has gone; the next one, if any, is in the buffer.
+    for (uint64_t p = notes.held; p; p &= p - 1) {
+      int id = std::countr_zero(p);
+      if (notes.first[id] >= front) continue;
+      int at = IndexOf(Piece{b, length}, checkDispatch.held[id]);
+      if (at < 0)
+        notes.held &= ~(uint64_t{1} << id);
+      else
+        notes.first[id] = front + static_cast<uint64_t>(at);
+    }
+    HeldChanged();
+  }
+  uint64_t rows = 0;
+  for (uint64_t place = notes.seen; place < c.appended; place++)
+    rows = NoteArrival(b, static_cast<int>(place - front), place);  // no pass ran for the others
+  notes.seen = c.appended;
+  return rows;
 }
 
 // p, n characters, stands at s: the first and last characters decide
@@ -56,33 +140,27 @@ static bool EndsWith(Piece buffer, std::string_view p, int more, Match* m) {
   return true;
 }
 
-// The first occurrence of p.
-static int FindIn(Piece buffer, std::string_view p) {
-  if (p[0] != '\n') return IndexOf(buffer, p);
-  const LineFeeds& f = LineFeedsOf(buffer);
-  if (f.count < 0) return IndexOf(buffer, p);
-  int n = static_cast<int>(p.size());
-  for (int i = 0; i < f.count && f.at[i] + n <= buffer.n; i++) {
-    const char* s = buffer.s + f.at[i];
-    if (s[1] == p[1] && StandsAt(s, p)) return f.at[i];
-  }
-  return -1;
-}
-
-static bool Contains(Piece buffer, std::string_view p, Match* m) {
-  int i = FindIn(buffer, p);
-  if (i < 0) return false;
-  int n = static_cast<int>(p.size());
-  m->found = Piece{buffer.s + i, n};
-  m->more = Tail(buffer, i + n);
-  return true;
-}
-
-static bool TestPasses(const Check& c, Piece buffer, Match* m) {
+// The first occurrence of the row's first held phrase.
+static bool Contains(int row, const Check& c, Piece buffer, Match* m) {
+  const CheckDispatch& d = checkDispatch;
+  uint64_t front = CaptureFirstPlace();
   for (int i = 0; i < c.phrases.count; i++) {
-    std::string_view p = c.phrases.list[i];
-    bool hit = c.kind == CONTAINS ? Contains(buffer, p, m) : EndsWith(buffer, p, c.more, m);
-    if (hit) {
+    int id = d.rowPhraseIds[row][i];
+    if (!(notes.held & (uint64_t{1} << id))) continue;
+    int at = static_cast<int>(notes.first[id] - front);
+    int n = static_cast<int>(c.phrases.list[i].size());
+    m->phrase = i;
+    m->found = Piece{buffer.s + at, n};
+    m->more = Tail(buffer, at + n);
+    return true;
+  }
+  return false;
+}
+
+static bool TestPasses(int row, const Check& c, Piece buffer, Match* m) {
+  if (c.kind == CONTAINS) return Contains(row, c, buffer, m);
+  for (int i = 0; i < c.phrases.count; i++) {
+    if (EndsWith(buffer, c.phrases.list[i], c.more, m)) {
       m->phrase = i;
       return true;
     }
@@ -90,47 +168,48 @@ static bool TestPasses(const Check& c, Piece buffer, Match* m) {
   return false;
 }
 
-static bool ContainsOneOf(Piece buffer, Phrases p) {
-  for (int i = 0; i < p.count; i++)
-    if (FindIn(buffer, p.list[i]) >= 0) return true;
-  return p.count == 0;
-}
-
-// A row whose guard passed.
+// A row whose guard passed and whose contains phrases are held.
 static void TryRow(int row) {
   const Check& c = checkTable[row];
-  Piece buffer = BufferPiece();
   Match m;
-  if (!TestPasses(c, buffer, &m)) return;
-  if (!ContainsOneOf(buffer, c.alsoContains) || !ContainsOneOf(buffer, c.alsoContains2)) return;
+  if (!TestPasses(row, c, BufferPiece(), &m)) return;
   if (c.also && !c.also(m)) return;
   if (reactionObserver) reactionObserver(row);
   c.react(m);
 }
 
-// The rows whose key holds for the buffer b of the given length.
-static uint64_t KeyedRows(const char* b, int length) {
+[[gnu::noinline]] static void TryRows(uint64_t rows) {
   const CheckDispatch& d = checkDispatch;
-  uint64_t rows = d.byLast[static_cast<uint8_t>(b[length - 1])];
-  for (int i = 0; i < d.moments; i++)
-    if (length > d.momentBack[i]) rows |= d.byMoment[i][static_cast<uint8_t>(b[length - 1 - d.momentBack[i]])];
-  return rows;
-}
-
-void Recognise() {
   int length = CaptureLength();
-  if (length == 0) return;
-  passNumber++;
   const char* b = CaptureText();
-  for (uint64_t rows = KeyedRows(b, length); rows; rows &= rows - 1) {
+  for (; rows; rows &= rows - 1) {
     int row = std::countr_zero(rows);  // lowest first: table order
-    const GuardEntry& g = checkDispatch.guards[row];
-    if (length <= g.moreThan || (g.at && b[length - 1 - g.back] != g.at)) continue;
+    const GuardEntry& g = d.guards[row];
+    if (length <= g.moreThan || (g.at && b[length - 1 - g.back] != g.at) || (g.last && b[length - 1] != g.last))
+      continue;
+    if (!IsHeld(d.rowAlso[row]) || !IsHeld(d.rowAlso2[row])) continue;
     TryRow(row);
     // Every guard wants at least one character, so the pass ends when a
-    // reaction has emptied the buffer.
+    // reaction has emptied the buffer; no reaction changes it otherwise.
     length = CaptureLength();
     if (length == 0) return;
     b = CaptureText();
   }
+}
+
+void Recognise() {
+  const CaptureBuffer& c = captureBuffer;
+  int length = c.length;
+  if (length == 0) return;
+  const char* b = c.store + c.start;
+  uint64_t place = c.appended - 1;
+  uint64_t rows;
+  if (notes.seen == place && notes.emptied == c.emptied && notes.earliest > place - length) {
+    rows = NoteArrival(b, length - 1, place);
+    notes.seen = place + 1;
+  } else {
+    rows = CatchUp(b, length);
+  }
+  rows |= checkDispatch.byLast[static_cast<uint8_t>(b[length - 1])] & notes.ready;
+  if (rows) TryRows(rows);
 }

@@ -2,12 +2,13 @@
 
 #include <cstring>
 
-CaptureBuffer captureBuffer = {{}, 0, 0, kCaptureMax};
+CaptureBuffer captureBuffer = {{}, 0, 0, kCaptureMax, 0, 0};
 
 void CaptureReset(int limit) {
   captureBuffer.start = 0;
   captureBuffer.length = 0;
   captureBuffer.limit = limit;
+  captureBuffer.emptied++;
 }
 
 void CaptureAppend(char c) {
@@ -21,9 +22,11 @@ void CaptureAppend(char c) {
     b.start = 0;
   }
   b.store[b.start + b.length++] = c;
+  b.appended++;
 }
 
 void CaptureClear() {
   captureBuffer.start = 0;
   captureBuffer.length = 0;
+  captureBuffer.emptied++;
 }

@@ -3,15 +3,18 @@
 // slides through a larger store and is moved back only when the store's
 // end is reached.
 #pragma once
+#include <cstdint>
 
 constexpr int kCaptureMax = 180;
 constexpr int kCaptureStore = 4096;
 
 struct CaptureBuffer {
   char store[kCaptureStore];
-  int start;   // index of B[1] in store
-  int length;  // L
-  int limit;   // most characters held (180, or 160 in the older edition)
+  int start;          // index of B[1] in store
+  int length;         // L
+  int limit;          // most characters held (180, or 160 in the older edition)
+  uint64_t appended;  // characters appended since the program began
+  uint32_t emptied;   // times the buffer was emptied or reset
 };
 
 extern CaptureBuffer captureBuffer;
@@ -25,3 +28,6 @@ inline const char* CaptureText() { return captureBuffer.store + captureBuffer.st
 // B[i], 1-based.
 inline char CaptureAt(int i) { return captureBuffer.store[captureBuffer.start + i - 1]; }
 inline char CaptureLast() { return captureBuffer.length ? CaptureAt(captureBuffer.length) : 0; }
+// Where B[1] stands in the whole stream: whoever remembers places in the
+// buffer can tell which of them are still held.
+inline uint64_t CaptureFirstPlace() { return captureBuffer.appended - captureBuffer.length; }

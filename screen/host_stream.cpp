@@ -132,9 +132,10 @@ void HostStreamByte(uint8_t b) {
   else if (hostStream.sensorRowOpen)
     ShowInSensor(t);
   // Recognition runs between the characters; keep our own copy of them.
-  char copy[kOutputMax + 1];
   int n = t.n;
-  std::memcpy(copy, t.s, n);
+  if (n == 1) return TakeCharacter(t.s[0]);
+  char copy[kOutputMax + 1];
+  for (int i = 0; i < n; i++) copy[i] = t.s[i];
   for (int i = 0; i < n; i++) TakeCharacter(copy[i]);
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+struct Cell;
+
 constexpr int kMaxWindows = 12;
 
 // A row of a window table: 1-based screen columns and rows, inclusive.
@@ -42,8 +44,21 @@ void RestoreWindow(const WindowRecord& r);
 void SwitchToWindow(int from, int to);
 void SwitchBack(int from);
 
+// Where the direct writes go while a recording is on: runs of cells of
+// video memory, so that a drawing can be repeated by copying them back.
+constexpr int kWriteRunsMax = 96;
+struct WriteRuns {
+  int count;
+  bool overflow;                 // more runs than the record holds
+  uint16_t first[kWriteRunsMax]; // index of the run's first cell
+  uint16_t n[kWriteRunsMax];     // its cells
+};
+extern WriteRuns* writeRecording;  // nullptr: not recording
+
 void WriteAt(int col, int row, const char* s, int n, uint8_t attr);
 void WriteAt(int col, int row, const char* s, uint8_t attr);
+// n prepared cells, clipped as WriteAt clips.
+void WriteCellsAt(int col, int row, const Cell* cells, int n);
 void FillAt(int col, int row, int count, uint8_t ch, uint8_t attr);
 void DrawBox(const char* title, const FrameSet& frame, uint8_t titleAttr, uint8_t frameAttr);
 void UnframeWindow();

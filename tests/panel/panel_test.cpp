@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "commands/prompts.h"
 #include "config/config.h"
@@ -433,4 +434,31 @@ TEST(AnimationTable, BlankFirstFramesAndTellingMembers) {
       {40, 3, "   S"},    {45, 3, "g   "},    {46, 3, "    "},    {49, 3, "    "},
   };
   for (const Frame& f : frames) EXPECT_STREQ(AnimationCell(f.row, f.column), f.cell) << f.row << "," << f.column;
+}
+
+// A redraw with nothing changed paints the same cells again, over
+// whatever was written on them since.
+TEST_F(PanelTest, RedrawPaintsOverWhatWasWrittenSince) {
+  ship.heading = 123;
+  ship.sectorKnown = true;
+  ship.sectorX = 12;
+  promptText[0] = 0;
+  std::vector<Cell> first, again;
+  for (uint8_t background : {'#', '@'}) {
+    for (Cell& c : video.cells) c = Cell{background, 0x4F};
+    DrawPanel();
+    (background == '#' ? first : again).assign(std::begin(video.cells), std::end(video.cells));
+  }
+  for (size_t i = 0; i < first.size(); i++) {
+    SCOPED_TRACE("cell " + std::to_string(i));
+    bool drawn = first[i].ch != '#';
+    EXPECT_EQ(again[i].ch != '@', drawn);
+    if (drawn) {
+      EXPECT_EQ(again[i].ch, first[i].ch);
+      EXPECT_EQ(again[i].attr, first[i].attr);
+    }
+  }
+  ship.heading = 7;
+  DrawPanel();
+  EXPECT_EQ(PanelText(34, 5, 3), "  7");
 }

@@ -2,6 +2,7 @@
 // refuse their own phrases, the "k more" moment, the order of the pass.
 #include "recognition/checks.h"
 
+#include "recognition/pieces.h"
 #include "recognition_fixture.h"
 
 namespace {
@@ -96,6 +97,129 @@ TEST_F(RecognitionTest, StartValues) {
   EXPECT_EQ(ship.fireMode, 'D');
   EXPECT_STREQ(ship.commanderName, "");
   EXPECT_EQ(sensorKind, 2);
+}
+
+// A contains test uses the first copy of its label still wholly held:
+// one whose start has left the front of the buffer is no longer there,
+// nor is one the buffer lost when a reaction emptied it. Read past the
+// first copy, the heading line's number fails and leaves no heading.
+TEST_F(RecognitionTest, ContainsUsesTheFirstCopyStillHeld) {
+  const std::string label = "\nHeading.................... ";
+  struct Case {
+    const char* what;
+    int filler;       // characters between the two copies
+    int16_t heading;  // read at the second copy's carriage return
+  };
+  const Case cases[] = {
+      {"first copy wholly held", 118, kNoHeading},
+      {"first copy's line feed gone", 119, 42},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshRecognition();
+    Feed(label + "1" + std::string(c.filler, 'x') + label + "42\r");
+    EXPECT_EQ(ReactedChecks(), std::vector<int>{24});
+    EXPECT_EQ(ship.heading, c.heading);
+  }
+  FreshRecognition();
+  Feed(label + "7");
+  Feed("Shields energizing, Sir!\r");  // check 8 comes first and empties the buffer
+  Feed("5\r");
+  Feed(label + "9\r");
+  EXPECT_EQ(ReactedChecks(), (std::vector<int>{8, 24}));
+  EXPECT_EQ(ship.heading, 9);
+}
+
+// Text that arrived without a pass (while a scan was shown) is looked at
+// by the next pass, including what has left the buffer meanwhile.
+TEST_F(RecognitionTest, APassCatchesUpWithTextThatHadNone) {
+  const std::string label = "\nHeading.................... ";
+  struct Case {
+    const char* what;
+    std::string text;
+    int16_t heading;
+  };
+  const Case cases[] = {
+      {"label and number", label + "12\r", 12},
+      {"the first copy gone", label + "1" + std::string(150, 'x') + label + "42\r", 42},
+      {"the first copy held", label + "1" + std::string(100, 'x') + label + "42\r", kNoHeading},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reactions.clear();
+    ship.heading = 300;
+    PassOver(c.text);
+    EXPECT_EQ(ReactedChecks(), std::vector<int>{24});
+    EXPECT_EQ(ship.heading, c.heading);
+  }
+}
+
+// The first row, in table order, whose guard and test hold, found by
+// walking the whole table and searching the buffer.
+int FirstTakerByWalk() {
+  Piece b = BufferPiece();
+  for (int row = 0; row < kCheckRows; row++) {
+    const Check& c = checkTable[row];
+    const Guard& g = c.guard;
+    if (b.n <= g.moreThan || (g.at && b.s[b.n - 1 - g.back] != g.at) || (g.last && b.s[b.n - 1] != g.last))
+      continue;
+    Match m{};
+    bool hit = false;
+    for (int i = 0; i < c.phrases.count && !hit; i++) {
+      std::string_view p = c.phrases.list[i];
+      int n = static_cast<int>(p.size());
+      int at = c.kind == CONTAINS ? IndexOf(b, p) : b.n - c.more - n;
+      if (at < 0 || std::string_view(b.s + at, n) != p) continue;
+      m = Match{i, Piece{b.s + at, n}, Tail(b, at + n)};
+      hit = true;
+    }
+    if (!hit) continue;
+    bool also = true;
+    for (Phrases a : {c.alsoContains, c.alsoContains2}) {
+      bool any = a.count == 0;
+      for (int i = 0; i < a.count; i++) any = any || Holds(b, a.list[i]);
+      also = also && any;
+    }
+    if (also && (!c.also || c.also(m))) return row;
+  }
+  return -1;
+}
+
+// The rows a pass spares are never ones that would take the text: on a
+// soup of every phrase, whole and cut, among numbers, blanks and line
+// ends, each pass takes what the walk of the table takes.
+TEST_F(RecognitionTest, PassTakesWhatAWalkOfTheTableTakes) {
+  std::vector<std::string> pieces = {"\r\n", "\r", "\n", " ", "  ", "0", "7", "42", "-3", "H", ", the con", "x"};
+  for (const Check& c : checkTable)
+    for (Phrases p : {c.phrases, c.alsoContains, c.alsoContains2})
+      for (int i = 0; i < p.count; i++) pieces.emplace_back(p.list[i]);
+  uint32_t state = 12345;
+  auto below = [&state](size_t n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<size_t>((state >> 8) % n);
+  };
+  for (int limit : {kCaptureMax, 160}) {
+    SCOPED_TRACE(limit);
+    CaptureReset(limit);
+    int taken = 0;
+    for (int n = 0; n < 20000; n++) {
+      const std::string& piece = pieces[below(pieces.size())];
+      size_t from = below(4) == 0 ? below(piece.size()) : 0;
+      for (size_t i = from; i < piece.size(); i++) {
+        CaptureAppend(piece[i]);
+        int want = FirstTakerByWalk();
+        reactions.clear();
+        Recognise();
+        ASSERT_EQ(reactions.empty() ? -1 : reactions[0].row, want) << "after " << Captured();
+        taken += want >= 0;
+        if (currentWindow != 1) {  // a scan header: straight back
+          currentWindow = 1;
+          RestoreWindow(windowRecords[1]);
+        }
+      }
+    }
+    EXPECT_GT(taken, 1000);
+  }
 }
 
 }  // namespace
