@@ -1,0 +1,270 @@
+// vtrx3 against the game host simulator, end to end: the simulator plays
+// the game over telnet (or on a pseudo-terminal), the client reads it and
+// answers, the screen is read back. Each case starts the simulator in a
+// scenario that makes it short, at full speed with fast game time.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "player.h"
+
+namespace {
+
+const char* const kSimulator = VANTARION_HOST_PATH;
+
+// The simulator as a child process; its first line of output says where
+// it serves.
+struct Simulator {
+  pid_t pid = -1;
+  int out = -1;
+  std::string where;  // "127.0.0.1:PORT" or the pseudo-terminal's device
+  ~Simulator() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (out >= 0) close(out);
+  }
+};
+
+// Reads one line of the child's output, waiting at most timeoutMs.
+std::string ReadLine(int fd, int timeoutMs) {
+  std::string line;
+  for (int waited = 0; waited < timeoutMs;) {
+    pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) {
+      waited += 50;
+      continue;
+    }
+    char c;
+    if (read(fd, &c, 1) != 1) break;
+    if (c == '\n') return line;
+    line += c;
+  }
+  return line;
+}
+
+bool StartSimulator(Simulator* sim, const std::vector<std::string>& args) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  std::vector<std::string> all = {kSimulator, "--fast", "--quick", "--hail", "0"};
+  all.insert(all.end(), args.begin(), args.end());
+  sim->pid = fork();
+  if (sim->pid == 0) {
+    dup2(pipeFds[1], 1);
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  sim->out = pipeFds[0];
+  std::string first = ReadLine(sim->out, kWaitMs);
+  for (const char* tag : {"Telnet: ", "COM line: "})
+    if (first.rfind(tag, 0) == 0) sim->where = first.substr(strlen(tag));
+  return !sim->where.empty();
+}
+
+// SIGTERM, then the exit status (-1 when it did not end in time).
+int StopSimulator(Simulator* sim) {
+  kill(sim->pid, SIGTERM);
+  for (int waited = 0; waited < kWaitMs; waited += 10) {
+    int status;
+    if (waitpid(sim->pid, &status, WNOHANG) == sim->pid) {
+      sim->pid = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    usleep(10000);
+  }
+  return -1;
+}
+
+// vtrx3 on the simulator's line, aboard once its panel names the commander.
+Session* StartClient(const Simulator& sim, const char* commander = "Nova") {
+  std::string port = sim.where.rfind("/dev/", 0) == 0 ? "d" + sim.where : "dtelnet://" + sim.where;
+  Session* s = SessionStart(kVtrx3, {"p1", port}, 80, 50, nullptr);
+  if (s && !WaitForText(s, std::string("╡ Commander ") + commander + " ╞", kWaitMs, kCommandBottom))
+    ADD_FAILURE() << "never boarded\n" << ScreenDump(s);
+  return s;
+}
+
+// Is the text on one of the terminal window's rows?
+bool InTerminalWindow(Session* s, const std::string& text) {
+  for (int row = 23; row <= 47; row++)
+    if (ScreenRow(s, row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+bool WaitInTerminalWindow(Session* s, const std::string& text) {
+  return WaitFor(s, [&] { return InTerminalWindow(s, text); }, kWaitMs);
+}
+
+void TypeField(Session* s, const std::string& digits) {
+  TypeText(s, digits);
+  PressKey(s, "Enter");
+}
+
+const int kSectorX = 7, kDestination = 16, kSpeed = 33, kPlanetField = 78;
+
+TEST(Simulator, AutopilotFliesToTheSectorAndStopsThere) {
+  Simulator sim;
+  ASSERT_TRUE(StartSimulator(&sim, {"--telnet", "0", "--scenario", "autopilot", "--tick", "150"}));
+  PlayerSession g{StartClient(sim)};
+  ASSERT_NE(g.s, nullptr);
+  // Boarding brings a navigational report: the panel knows where we are.
+  EXPECT_TEXT(g.s, kSectorX, PanelRow(4), "    10") << ScreenDump(g.s);
+  EXPECT_TEXT(g.s, kSectorX, PanelRow(5), "    10");
+
+  PressKey(g.s, "Alt-A");
+  PressKey(g.s, "S");
+  TypeField(g.s, "13");
+  TypeField(g.s, "10");
+  EXPECT_TEXT(g.s, kDestination, PanelRow(4), "    13");
+  // The lock turns the ship to the east before it moves.
+  EXPECT_TRUE(WaitInTerminalWindow(g.s, "Helm reports we are now heading 90 degrees, Sir.")) << ScreenDump(g.s);
+
+  PressKey(g.s, "Alt-A");
+  PressKey(g.s, "W");
+  TypeField(g.s, "1");
+  EXPECT_TRUE(WaitInTerminalWindow(g.s, "Helm reports leaving Sector 12 10 and entering Sector 13 10"))
+      << ScreenDump(g.s);
+  // Out of hyperspace at the destination, stopped, the lock done.
+  EXPECT_TEXT(g.s, kSpeed, PanelRow(4), " stop") << ScreenDump(g.s);
+  EXPECT_TEXT(g.s, kDestination, PanelRow(4), "xxxxxx");
+  EXPECT_TEXT(g.s, kSectorX, PanelRow(4), "    13");
+  EXPECT_TEXT(g.s, kSectorX, PanelRow(5), "    10");
+  EXPECT_FALSE(InTerminalWindow(g.s, "entering Sector 14 10")) << "flew past the destination";
+  EXPECT_EQ(StopSimulator(&sim), 0) << "SIGTERM ends the simulator cleanly";
+}
+
+TEST(Simulator, PlanetGravityCatchesTheShipAndItGoesIntoOrbit) {
+  Simulator sim;
+  ASSERT_TRUE(StartSimulator(&sim, {"--telnet", "0", "--scenario", "gravity", "--tick", "200"}));
+  PlayerSession g{StartClient(sim)};
+  ASSERT_NE(g.s, nullptr);
+  EXPECT_TRUE(WaitInTerminalWindow(g.s, "Entering gravity pull of planet 3")) << ScreenDump(g.s);
+  EXPECT_TRUE(WaitInTerminalWindow(g.s, "We are now in stationary orbit around planet 3")) << ScreenDump(g.s);
+  EXPECT_TEXT(g.s, kSpeed, PanelRow(4), "Orbit");
+  EXPECT_TEXT(g.s, kPlanetField, PanelRow(2), "3");
+  EXPECT_FALSE(InTerminalWindow(g.s, "escape horizon")) << "orbit came only at the horizon";
+}
+
+TEST(Simulator, ArmedPhasersFireOnTheScannedBearing) {
+  Simulator sim;
+  ASSERT_TRUE(StartSimulator(&sim, {"--telnet", "0", "--scenario", "combat", "--tick", "200"}));
+  PlayerSession g{StartClient(sim)};
+  ASSERT_NE(g.s, nullptr);
+  PressKey(g.s, "Alt-K");
+  PressKey(g.s, "T");
+  PressKey(g.s, "A");
+  EXPECT_TRUE(WaitInTerminalWindow(g.s, "Fire Control locked on The Kestrel, Sir!")) << ScreenDump(g.s);
+  EXPECT_TEXT(g.s, kPlanetField, PanelRow(3), "A");
+
+  // Arming is over in a moment: the scan it asks for brings the bearing.
+  PressKey(g.s, "Alt-P");
+  // The Kestrel lies 45 degrees to starboard: the scan says so, and the
+  // phasers go out on that bearing with the spread set.
+  EXPECT_TRUE(WaitInTerminalWindow(g.s, "Bearing: 45 Heading: 0")) << ScreenDump(g.s);
+  EXPECT_TRUE(WaitInTerminalWindow(g.s, "Phasers fired at bearing 45, spread 1, Sir!")) << ScreenDump(g.s);
+  EXPECT_TRUE(WaitInTerminalWindow(g.s, "Phaser hit on The Kestrel at 424, Sir!"));
+  EXPECT_TRUE(WaitFor(g.s, [&] { return ScreenCell(g.s, 77, 7).fg.pc == kBlack; }, kWaitMs))
+      << "fired once, disarmed";
+  // Firing takes the shields down; the client raises them again.
+  EXPECT_TRUE(WaitInTerminalWindow(g.s, "Shields energizing, Sir!"));
+}
+
+TEST(Simulator, ShieldsLostForLackOfPowerComeBackWithAFluxPod) {
+  PlayerDir dir;
+  Simulator sim;
+  const std::string log = dir.path + "/typed.log";
+  ASSERT_TRUE(StartSimulator(&sim, {"--telnet", "0", "--scenario", "lowflux", "--tick", "100", "--log", log}));
+  PlayerSession g{StartClient(sim)};
+  ASSERT_NE(g.s, nullptr);
+  PressKey(g.s, "Alt-S");
+  EXPECT_TRUE(WaitFor(g.s, [&] { return ScreenCell(g.s, 76, 3).fg.pc == kLightGreen; }, kWaitMs))
+      << "Shld up\n" << ScreenDump(g.s);
+  // Shields eat the last of the flux within a few ticks.
+  EXPECT_TRUE(WaitInTerminalWindow(g.s, "due to lack of power, Sir!!!")) << ScreenDump(g.s);
+  EXPECT_TRUE(WaitInTerminalWindow(g.s, "Flux Pod loaded sir, Neutron Flux levels back to normal."))
+      << ScreenDump(g.s);
+  EXPECT_TRUE(WaitFor(g.s, [&] { return ScreenCell(g.s, 76, 3).fg.pc == kLightGreen; }, kWaitMs));
+  // What the client typed: the player's "shi up", then its own answer
+  // to the loss, a pod and the shields again.
+  EXPECT_TRUE(WaitFor(g.s, [&] { return FileRead(log).find(" flu\n") != std::string::npos; }, kWaitMs));
+  std::string typed = FileRead(log);
+  size_t first = typed.find(" shi up\n"), pod = typed.find(" flu\n");
+  ASSERT_NE(first, std::string::npos) << typed;
+  EXPECT_LT(first, pod) << typed;
+  EXPECT_NE(typed.find(" shi up\n", pod), std::string::npos) << typed;
+
+  PressKey(g.s, "Alt-R");
+  PressKey(g.s, "S");
+  EXPECT_TRUE(WaitInTerminalWindow(g.s, "Flux Pods............... 2")) << ScreenDump(g.s);
+  EXPECT_TRUE(WaitInTerminalWindow(g.s, "Shields (Mark-IV)...... UP"));
+}
+
+TEST(Simulator, SectorScanFillsTheSensorDisplayOverThePseudoTerminal) {
+  Simulator sim;
+  ASSERT_TRUE(StartSimulator(&sim, {"--pty", "--scenario", "combat"}));
+  ASSERT_EQ(sim.where.rfind("/dev/", 0), 0u) << sim.where;
+  PlayerSession g{StartClient(sim)};
+  ASSERT_NE(g.s, nullptr);
+  PressKey(g.s, "Alt-0");
+  // The scan's name padded to 30 cells, then the column headings.
+  EXPECT_TRUE(WaitForText(g.s, "═════╕Sector Scan mag:1x╒═══════╕Shp Distance Bearing Heading Speed╒═════",
+                          kWaitMs, 1))
+      << ScreenDump(g.s);
+  EXPECT_TEXT(g.s, 2, 1, "═════╕Sector Scan mag:1x╒");
+  // The ships beside the map, under the column headings, nearest first.
+  EXPECT_TEXT(g.s, 32, 2, "|  A        424      45       0 0.000");
+  EXPECT_TEXT(g.s, 32, 3, "|  B        500    -143      90 0.000");
+  // The map: planet 8, the Kestrel (A), us, the Tern (B).
+  struct Mark {
+    int col, row;
+    const char* text;
+  } marks[] = {{6, 4, "8"}, {26, 5, "A"}, {17, 9, "*"}, {8, 15, "B"}, {32, 16, "|"}};
+  for (const Mark& m : marks) EXPECT_TEXT(g.s, m.col, m.row, m.text);
+  EXPECT_TRUE(InTerminalWindow(g.s, "Sector Scan mag:1x (s:5 5)"));
+  EXPECT_FALSE(InTerminalWindow(g.s, "+------------------------------+")) << ScreenDump(g.s);
+
+  // The closing frame line gave the terminal window back.
+  PressKey(g.s, "Alt-R");
+  PressKey(g.s, "N");
+  EXPECT_TRUE(WaitInTerminalWindow(g.s, "Navigating SS# 5 5")) << ScreenDump(g.s);
+  EXPECT_TEXT(g.s, 32, 2, "|  A        424      45       0 0.000");
+}
+
+TEST(Simulator, TwoClientsMeetByRadioAndUnderFire) {
+  Simulator sim;
+  ASSERT_TRUE(StartSimulator(&sim, {"--telnet", "0", "--scenario", "duel", "--tick", "200"}));
+  PlayerSession first{StartClient(sim, "Nova")};
+  ASSERT_NE(first.s, nullptr);
+  PlayerSession second{StartClient(sim, "Nova2")};
+  ASSERT_NE(second.s, nullptr);
+
+  PressKey(first.s, "Alt-Y");
+  PressKey(first.s, "a");
+  TypeText(first.s, "hello from the Dauntless");
+  PressKey(first.s, "Enter");
+  EXPECT_TRUE(WaitInTerminalWindow(second.s, "< hello from the Dauntless >")) << ScreenDump(second.s);
+  EXPECT_TRUE(WaitInTerminalWindow(first.s, "Message sent on channel A, Sir."));
+
+  // The second ship lies straight ahead of the first.
+  PressKey(first.s, "Alt-K");
+  PressKey(first.s, "T");
+  PressKey(first.s, "A");
+  EXPECT_TRUE(WaitInTerminalWindow(first.s, "Fire Control locked on The Valiant, Sir!")) << ScreenDump(first.s);
+  PressKey(first.s, "Alt-P");
+  EXPECT_TRUE(WaitInTerminalWindow(first.s, "Phasers fired at bearing 0, spread 1, Sir!")) << ScreenDump(first.s);
+  EXPECT_TRUE(WaitInTerminalWindow(second.s, "We are under phaser fire from The Dauntless, Sir!"))
+      << ScreenDump(second.s);
+  EXPECT_TRUE(WaitInTerminalWindow(second.s, "Hull damage, Sir! Hull integrity at"));
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// screenshot: plays a short scripted game against the host simulator and
+// draws the client's screen as a PNG, for the README.
+//
+//   screenshot --host VANTARION_HOST --client VTRX3 --out FILE.png
+//              [-- HOST_ARG...]
+//
+// The simulator listens on a loopback port; the client dials it through
+// its built-in modem, as a player would.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "harness.h"
+#include "screen_png.h"
+
+namespace {
+
+struct Host {
+  pid_t pid = -1;
+  int out = -1;  // its notes
+};
+
+// Starts the simulator and reads the telnet port from its notes.
+int StartHost(const std::string& path, const std::vector<std::string>& extra, Host* h) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return -1;
+  std::vector<std::string> args = {path, "--telnet", "0"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  h->pid = fork();
+  if (h->pid == 0) {
+    dup2(pipeFds[1], 1);
+    dup2(pipeFds[1], 2);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  h->out = pipeFds[0];
+  std::string notes;
+  const std::string key = "Telnet: ";
+  for (;;) {
+    size_t at = notes.find(key);
+    size_t colon = at == std::string::npos ? at : notes.find(':', at + key.size());
+    size_t end = colon == std::string::npos ? colon : notes.find('\n', colon);
+    if (end != std::string::npos) return std::atoi(notes.c_str() + colon + 1);
+    pollfd p = {h->out, POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0) return -1;
+    char buf[512];
+    ssize_t n = read(h->out, buf, sizeof buf);
+    if (n <= 0) return -1;
+    notes.append(buf, static_cast<size_t>(n));
+  }
+}
+
+void StopHost(Host* h) {
+  if (h->pid > 0) {
+    kill(h->pid, SIGTERM);
+    waitpid(h->pid, nullptr, 0);
+  }
+  if (h->out >= 0) close(h->out);
+}
+
+// What the player does before the picture is taken: each step presses
+// keys, types a command or waits for the screen to show a text.
+struct Step {
+  const char* keys;  // comma-separated key names, or nullptr
+  const char* type;  // a command line, sent with Enter, or nullptr
+  const char* waitFor;
+  int pauseMs;
+};
+
+const Step kScript[] = {
+    {nullptr, nullptr, "Commander", 0},
+    {"Alt-R,N", nullptr, "Navigational Report", 2000},
+    {"Alt-P", nullptr, nullptr, 300},
+    {nullptr, "sca sh A", "Bearing", 2500},
+    {"Alt-0", nullptr, "Sector Scan", 4000},
+};
+
+bool Play(Session* s, const Step& step) {
+  if (step.keys) {
+    std::string keys = step.keys;
+    for (size_t from = 0; from <= keys.size();) {
+      size_t comma = keys.find(',', from);
+      if (comma == std::string::npos) comma = keys.size();
+      if (!PressKey(s, keys.substr(from, comma - from))) return false;
+      from = comma + 1;
+    }
+  }
+  if (step.type) {
+    TypeText(s, step.type);
+    PressKey(s, "Enter");
+  }
+  if (step.waitFor && !WaitForText(s, step.waitFor, 20000)) return false;
+  if (step.pauseMs) usleep(step.pauseMs * 1000);
+  return true;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: screenshot --host VANTARION_HOST --client VTRX3 --out FILE.png [-- HOST_ARG...]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string hostPath, clientPath, out;
+  std::vector<std::string> hostArgs;
+  for (int i = 1; i < argc; i++) {
+    std::string a = argv[i];
+    if (a == "--") {
+      hostArgs.assign(argv + i + 1, argv + argc);
+      break;
+    }
+    if (i + 1 >= argc) return Usage();
+    if (a == "--host") hostPath = argv[++i];
+    else if (a == "--client") clientPath = argv[++i];
+    else if (a == "--out") out = argv[++i];
+    else return Usage();
+  }
+  if (hostPath.empty() || clientPath.empty() || out.empty()) return Usage();
+
+  Host host;
+  int port = StartHost(hostPath, hostArgs, &host);
+  if (port <= 0) {
+    std::fprintf(stderr, "screenshot: the simulator gave no telnet port\n");
+    StopHost(&host);
+    return 1;
+  }
+  const int cols = 80, rows = 50;
+  Session* s = SessionStart(clientPath.c_str(), {"p1", "dtelnet://127.0.0.1:" + std::to_string(port)}, cols, rows,
+                            nullptr);
+  int status = 0;
+  for (const Step& step : kScript) {
+    if (!s || !Play(s, step)) {
+      std::fprintf(stderr, "screenshot: the game did not go as scripted; the screen was:\n%s\n",
+                   s ? ScreenDump(s).c_str() : "(no client)");
+      status = 1;
+      break;
+    }
+  }
+  std::string why;
+  if (status == 0 && !WriteScreenPng(out, cols, rows, [&](int c, int r) { return ScreenCell(s, c, r); }, &why)) {
+    std::fprintf(stderr, "screenshot: %s\n", why.c_str());
+    status = 1;
+  }
+  if (s) SessionEnd(s);
+  StopHost(&host);
+  return status;
+}
