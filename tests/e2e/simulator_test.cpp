@@ -12,83 +12,25 @@
 #include <vector>
 
 #include "player.h"
+#include "simulator_process.h"
 
 namespace {
 
 const char* const kSimulator = VANTARION_HOST_PATH;
 
-// The simulator as a child process; its first line of output says where
-// it serves.
-struct Simulator {
-  pid_t pid = -1;
-  int out = -1;
-  std::string where;  // "127.0.0.1:PORT" or the pseudo-terminal's device
-  ~Simulator() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    if (out >= 0) close(out);
-  }
-};
-
-// Reads one line of the child's output, waiting at most timeoutMs.
-std::string ReadLine(int fd, int timeoutMs) {
-  std::string line;
-  for (int waited = 0; waited < timeoutMs;) {
-    pollfd p = {fd, POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0) {
-      waited += 50;
-      continue;
-    }
-    char c;
-    if (read(fd, &c, 1) != 1) break;
-    if (c == '\n') return line;
-    line += c;
-  }
-  return line;
-}
+const char* const kSimulatorDefaults[] = {"--fast", "--quick", "--hail", "0"};
 
 bool StartSimulator(Simulator* sim, const std::vector<std::string>& args) {
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
-  std::vector<std::string> all = {kSimulator, "--fast", "--quick", "--hail", "0"};
+  std::vector<std::string> all(std::begin(kSimulatorDefaults), std::end(kSimulatorDefaults));
   all.insert(all.end(), args.begin(), args.end());
-  sim->pid = fork();
-  if (sim->pid == 0) {
-    dup2(pipeFds[1], 1);
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  sim->out = pipeFds[0];
-  std::string first = ReadLine(sim->out, kWaitMs);
-  for (const char* tag : {"Telnet: ", "COM line: "})
-    if (first.rfind(tag, 0) == 0) sim->where = first.substr(strlen(tag));
-  return !sim->where.empty();
+  return StartSimulator(sim, kSimulator, all, kWaitMs);
 }
 
-// SIGTERM, then the exit status (-1 when it did not end in time).
-int StopSimulator(Simulator* sim) {
-  kill(sim->pid, SIGTERM);
-  for (int waited = 0; waited < kWaitMs; waited += 10) {
-    int status;
-    if (waitpid(sim->pid, &status, WNOHANG) == sim->pid) {
-      sim->pid = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    usleep(10000);
-  }
-  return -1;
-}
+int StopSimulator(Simulator* sim) { return StopSimulator(sim, kWaitMs); }
 
 // vtrx3 on the simulator's line, aboard once its panel names the commander.
 Session* StartClient(const Simulator& sim, const char* commander = "Nova") {
-  std::string port = sim.where.rfind("/dev/", 0) == 0 ? "d" + sim.where : "dtelnet://" + sim.where;
-  Session* s = SessionStart(kVtrx3, {"p1", port}, 80, 50, nullptr);
+  Session* s = SessionStart(kVtrx3, {"p1", SimulatorPortArg(sim)}, 80, 50, nullptr);
   if (s && !WaitForText(s, std::string("╡ Commander ") + commander + " ╞", kWaitMs, kCommandBottom))
     ADD_FAILURE() << "never boarded\n" << ScreenDump(s);
   return s;

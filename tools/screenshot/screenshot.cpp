@@ -6,70 +6,18 @@
 //
 // The simulator listens on a loopback port; the client dials it through
 // its built-in modem, as a player would.
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "harness.h"
 #include "screen_png.h"
+#include "simulator_process.h"
 
 namespace {
-
-struct Host {
-  pid_t pid = -1;
-  int out = -1;  // its notes
-};
-
-// Starts the simulator and reads the telnet port from its notes.
-int StartHost(const std::string& path, const std::vector<std::string>& extra, Host* h) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return -1;
-  std::vector<std::string> args = {path, "--telnet", "0"};
-  args.insert(args.end(), extra.begin(), extra.end());
-  h->pid = fork();
-  if (h->pid == 0) {
-    dup2(pipeFds[1], 1);
-    dup2(pipeFds[1], 2);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  h->out = pipeFds[0];
-  std::string notes;
-  const std::string key = "Telnet: ";
-  for (;;) {
-    size_t at = notes.find(key);
-    size_t colon = at == std::string::npos ? at : notes.find(':', at + key.size());
-    size_t end = colon == std::string::npos ? colon : notes.find('\n', colon);
-    if (end != std::string::npos) return std::atoi(notes.c_str() + colon + 1);
-    pollfd p = {h->out, POLLIN, 0};
-    if (poll(&p, 1, 5000) <= 0) return -1;
-    char buf[512];
-    ssize_t n = read(h->out, buf, sizeof buf);
-    if (n <= 0) return -1;
-    notes.append(buf, static_cast<size_t>(n));
-  }
-}
-
-void StopHost(Host* h) {
-  if (h->pid > 0) {
-    kill(h->pid, SIGTERM);
-    waitpid(h->pid, nullptr, 0);
-  }
-  if (h->out >= 0) close(h->out);
-}
 
 // What the player does before the picture is taken: each step presses
 // keys, types a command or waits for the screen to show a text.
@@ -131,16 +79,15 @@ int main(int argc, char** argv) {
   }
   if (hostPath.empty() || clientPath.empty() || out.empty()) return Usage();
 
-  Host host;
-  int port = StartHost(hostPath, hostArgs, &host);
-  if (port <= 0) {
-    std::fprintf(stderr, "screenshot: the simulator gave no telnet port\n");
-    StopHost(&host);
+  Simulator host;
+  std::vector<std::string> args = {"--telnet", "0"};
+  args.insert(args.end(), hostArgs.begin(), hostArgs.end());
+  if (!StartSimulator(&host, hostPath, args, 5000)) {
+    std::fprintf(stderr, "screenshot: the simulator gave no place to connect\n");
     return 1;
   }
   const int cols = 80, rows = 50;
-  Session* s = SessionStart(clientPath.c_str(), {"p1", "dtelnet://127.0.0.1:" + std::to_string(port)}, cols, rows,
-                            nullptr);
+  Session* s = SessionStart(clientPath.c_str(), {"p1", SimulatorPortArg(host)}, cols, rows, nullptr);
   int status = 0;
   for (const Step& step : kScript) {
     if (!s || !Play(s, step)) {
@@ -156,6 +103,6 @@ int main(int argc, char** argv) {
     status = 1;
   }
   if (s) SessionEnd(s);
-  StopHost(&host);
+  StopSimulator(&host, 5000);
   return status;
 }
