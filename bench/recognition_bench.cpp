@@ -294,6 +294,31 @@ void BM_ChatterThroughHostStream(benchmark::State& state) {
 }
 BENCHMARK(BM_ChatterThroughHostStream)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The chatter's share of the pass, so that the host stream's own cost is
+// the difference: the chatter as the emulator hands it back, appended and
+// recognised.
+void BM_ChatterPassAlone(benchmark::State& state) {
+  static const std::string text = [] {
+    FreshProgram();
+    std::string out;
+    for (char c : ChatterTranscript()) {
+      const AnsiText& t = AnsiTranslate(static_cast<uint8_t>(c));
+      out.append(t.s, t.n);
+    }
+    return out;
+  }();
+  FreshProgram();
+  for (auto _ : state) {
+    for (size_t i = 0; i < text.size(); i++) {
+      CaptureAppend(text[i]);
+      Recognise();
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(ChatterTranscript().size()));
+}
+BENCHMARK(BM_ChatterPassAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 BENCHMARK_MAIN();

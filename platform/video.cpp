@@ -79,19 +79,17 @@ static void LineFeed() {
     ScrollUp();
 }
 
+void TextWrapLine() {
+  text.x = 1;
+  LineFeed();
+}
+
 void TextWriteChar(uint8_t c) {
   switch (c) {
     case '\r': text.x = 1; return;
     case '\n': LineFeed(); return;
     case 8: if (text.x > 1) text.x--; return;  // moves, erases nothing
-    default: break;
-  }
-  int row = text.top + text.y - 1;
-  if (RowOnScreen(row)) *CellAt(text.left + text.x - 1, row) = Cell{c, text.attr};
-  // The cursor wraps as soon as the last column is written.
-  if (++text.x > TextWidth()) {
-    text.x = 1;
-    LineFeed();
+    default: TextPutGlyph(c);
   }
 }
 

@@ -40,6 +40,15 @@ void TextSetAttr(uint8_t attr);
 void TextClrScr();  // blanks in the current attribute, cursor to 1,1
 void TextClrEol();
 void TextWriteChar(uint8_t c);
+void TextWrapLine();  // column 1 of the next row, scrolling at the bottom
+// TextWriteChar for a glyph (not CR, LF or backspace), inline: the host
+// stream writes nearly every byte this way.
+inline void TextPutGlyph(uint8_t c) {
+  int row = text.top + text.y - 1;
+  if (row >= 0 && row < video.rows) video.cells[row * video.cols + text.left + text.x - 1] = Cell{c, text.attr};
+  // The cursor wraps as soon as the last column is written.
+  if (++text.x > text.right - text.left + 1) TextWrapLine();
+}
 void TextWrite(const char* s, int n);
 void TextWrite(const char* s);  // NUL-terminated
 void TextWriteLn(const char* s);  // s, CR, LF

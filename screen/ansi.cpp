@@ -34,21 +34,20 @@ static void Append(uint8_t c) {
   if (ansi.output.n < kOutputMax) ansi.output.s[ansi.output.n++] = static_cast<char>(c);
 }
 
-void AnsiEmit(uint8_t c) {
-  if (ansi.attributeChanged) {
-    if (ansi.bold) ansi.foreground |= 8;
-    if (ansi.blink) ansi.foreground |= 16;
-    if (ansi.reverse) {
-      int t = ansi.foreground;
-      ansi.foreground = ansi.background;
-      ansi.background = t;
-    }
-    ansi.attributeChanged = false;
+void AnsiTakeRendition() {
+  if (ansi.bold) ansi.foreground |= 8;
+  if (ansi.blink) ansi.foreground |= 16;
+  if (ansi.reverse) {
+    int t = ansi.foreground;
+    ansi.foreground = ansi.background;
+    ansi.background = t;
   }
-  int fg = ansi.foreground;
-  int fgPart = (fg >= 0 && fg <= 15) ? fg : ((fg & 15) | 0x80);
-  int bgPart = (ansi.background & 7) * 16;
-  TextSetAttr(static_cast<uint8_t>(fgPart | bgPart));
+  ansi.attributeChanged = false;
+}
+
+void AnsiEmit(uint8_t c) {
+  if (ansi.attributeChanged) AnsiTakeRendition();
+  TextSetAttr(AnsiTextAttribute());
   switch (c) {
     case 0x08:  // backspace erases what it passes over
       Append(8);
@@ -132,18 +131,18 @@ const AnsiText& AnsiTranslate(uint8_t c) {
       FlushPendingWith(c);
   } else if (c == '[') {
     FlushPendingWith('[');
-  } else if (const AnsiFinal* f = FindFinal(c)) {
-    ansi.final = static_cast<char>(c);
-    f->action();
-    ansi.pendingLength = 0;
-  } else if (!IsDigit(c) && c != ';') {
-    FlushPendingWith(c);
-  } else {
+  } else if (IsDigit(c) || c == ';') {  // no final is one: the table is not searched
     ansi.pending[ansi.pendingLength++] = static_cast<char>(c);
     if (ansi.pendingLength > kPendingMax) {
       Flush(ansi.pending, ansi.pendingLength);
       ansi.pendingLength = 0;
     }
+  } else if (const AnsiFinal* f = FindFinal(c)) {
+    ansi.final = static_cast<char>(c);
+    f->action();
+    ansi.pendingLength = 0;
+  } else {
+    FlushPendingWith(c);
   }
   ansi.output.s[ansi.output.n] = 0;
   return ansi.output;

@@ -11,18 +11,10 @@ void CaptureReset(int limit) {
   captureBuffer.emptied++;
 }
 
-void CaptureAppend(char c) {
+void CaptureSlide() {
   CaptureBuffer& b = captureBuffer;
-  if (b.length >= b.limit) {  // the oldest character goes
-    b.start++;
-    b.length--;
-  }
-  if (b.start + b.length >= kCaptureStore) {
-    std::memmove(b.store, b.store + b.start, b.length);
-    b.start = 0;
-  }
-  b.store[b.start + b.length++] = c;
-  b.appended++;
+  std::memmove(b.store, b.store + b.start, b.length);
+  b.start = 0;
 }
 
 void CaptureClear() {

@@ -20,7 +20,18 @@ struct CaptureBuffer {
 extern CaptureBuffer captureBuffer;
 
 void CaptureReset(int limit);
-void CaptureAppend(char c);
+void CaptureSlide();  // moves the text back to the store's front
+// Runs for every character of the stream, so it is inline.
+inline void CaptureAppend(char c) {
+  CaptureBuffer& b = captureBuffer;
+  if (b.length >= b.limit) {  // the oldest character goes
+    b.start++;
+    b.length--;
+  }
+  if (b.start + b.length >= kCaptureStore) CaptureSlide();
+  b.store[b.start + b.length++] = c;
+  b.appended++;
+}
 void CaptureClear();
 inline int CaptureLength() { return captureBuffer.length; }
 // The text, contiguous, CaptureLength() characters.

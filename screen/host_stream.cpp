@@ -55,17 +55,33 @@ static bool LogAppend(char ch) {
   return n == 1;
 }
 
-static void ShowInTerminal(const AnsiText& t) {
-  bool atColumnOne = TextWhereX() == 1;
-  if (atColumnOne && t.s[0] == '\r' && IsPrintable(CaptureLast())) hostStream.lineWrapped = true;
-  if (atColumnOne && t.s[0] == '\n' && hostStream.lineWrapped) {
+// The line feed rule, on the text's first character; false when that
+// character is not to be written.
+static bool ShowsFirst(char first) {
+  if (text.x != 1) return true;
+  if (first == '\r' && IsPrintable(CaptureLast())) hostStream.lineWrapped = true;
+  if (first == '\n' && hostStream.lineWrapped) {
     // The line filled the window and wrapped already; its LF would leave
     // an empty line.
-    TextWrite(t.s + 1, t.n - 1);
     hostStream.lineWrapped = false;
-    return;
+    return false;
   }
-  TextWrite(t.s, t.n);
+  return true;
+}
+
+static void ShowInTerminal(const AnsiText& t) {
+  if (ShowsFirst(t.s[0]))
+    TextWrite(t.s, t.n);
+  else
+    TextWrite(t.s + 1, t.n - 1);
+}
+
+// One character the emulator handed back unchanged.
+static void ShowCharInTerminal(uint8_t c) {
+  if (c >= 0x20)
+    TextPutGlyph(c);
+  else if (ShowsFirst(static_cast<char>(c)))
+    TextWriteChar(c);
 }
 
 static void ShowInSensor(const AnsiText& t) {
@@ -86,7 +102,9 @@ static bool ClosingFrameSeen() {
   return std::memcmp(CaptureText() + from, kClosingFrameLine, kClosingFrameLength) == 0;
 }
 
-static void RouteSensorChar(char ch) {
+// Out of line: inlined, it gives every character of the terminal a
+// stack frame.
+[[gnu::noinline]] static void RouteSensorChar(char ch) {
   if (ch == '|') {
     if (hostStream.sensorRowOpen) {
       TextClrEol();
@@ -119,8 +137,9 @@ static void TakeCharacter(char ch) {
   if (currentWindow == screenForms.sensorWindow) RouteSensorChar(ch);
 }
 
-void HostStreamByte(uint8_t b) {
-  hostStream.lastCharacter = b;
+// Any byte, through the emulator's whole state machine. Out of line, so
+// that its copy of the text gives the plain path no stack frame.
+[[gnu::noinline]] static void RouteByte(uint8_t b) {
   if (b == 0x07) {
     ShortBeep();
     return;
@@ -137,6 +156,17 @@ void HostStreamByte(uint8_t b) {
   char copy[kOutputMax + 1];
   for (int i = 0; i < n; i++) copy[i] = t.s[i];
   for (int i = 0; i < n; i++) TakeCharacter(copy[i]);
+}
+
+void HostStreamByte(uint8_t b) {
+  hostStream.lastCharacter = b;
+  if (currentWindow == screenForms.terminalWindow && AnsiPassesThrough(b)) {
+    // Nearly every byte: one character through to the terminal window.
+    AnsiTranslatePlain(b);
+    ShowCharInTerminal(b);
+    return TakeCharacter(static_cast<char>(b));
+  }
+  RouteByte(b);
 }
 
 void HostStreamStep() {

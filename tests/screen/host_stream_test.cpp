@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "config/config.h"
 #include "platform/tone.h"
@@ -180,4 +181,86 @@ TEST_F(HostStreamTest, SensorTextIsCapturedButNotShownInTheTerminal) {
   HostFeed("|abc");
   EXPECT_EQ(Captured(), "|abc");  // still captured
   EXPECT_EQ(ScreenText(23, 1, 3), "   ");
+}
+
+// Everything a byte can change on the screen side, folded into one value.
+static uint64_t ScreenDigest() {
+  uint64_t h = 1469598103934665603u;
+  auto mix = [&h](const void* p, size_t n) {
+    for (size_t i = 0; i < n; i++) h = (h ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211u;
+  };
+  mix(video.cells, sizeof video.cells);
+  mix(CaptureText(), CaptureLength());
+  int state[] = {text.left, text.top, text.right,       text.bottom,      text.x,
+                 text.y,    text.attr, hostStream.lineWrapped, ansi.foreground, ansi.background,
+                 ansi.attributeChanged, ansi.pendingLength};
+  mix(state, sizeof state);
+  return h;
+}
+
+// The routing of a byte into the terminal window as ordinary output of the
+// emulator's whole text, with the line feed rule on its first character.
+static void RouteAsOrdinaryOutput(uint8_t b) {
+  if (b == 0x07) return;
+  const AnsiText& t = AnsiTranslate(b);
+  std::string s(t.s, t.n);
+  if (s.empty()) return;
+  bool atColumnOne = TextWhereX() == 1;
+  char last = CaptureLast();
+  if (atColumnOne && s[0] == '\r' && last >= 0x20 && last <= 0x7E) hostStream.lineWrapped = true;
+  std::string shown = s;
+  if (atColumnOne && s[0] == '\n' && hostStream.lineWrapped) {
+    shown.erase(0, 1);
+    hostStream.lineWrapped = false;
+  }
+  TextWrite(shown.data(), static_cast<int>(shown.size()));
+  for (char ch : s) CaptureAppend(ch);
+}
+
+// Text with no game phrase in it: colours (reverse and blink too), full
+// and wrapped lines, cursor and erase sequences, malformed ones, and every
+// byte value on its own.
+static std::string MixedStream() {
+  static const char* const kPieces[] = {
+      "alpha ", "beta ", "gamma, ", "x", "\r\n", "\r", "\n", "\b", "\x1b[1;31m", "\x1b[0m", "\x1b[7m", "\x1b[5;33m",
+      "\x1b[44m", "\x1b[m", "\x1b[K", "\x1b[5;10H", "\x1b[3A", "\x1b[123A", "\x1bx", "\x1b[3\x1b", "\x1b[s", "\x1b[u",
+  };
+  const int pieces = sizeof kPieces / sizeof kPieces[0];
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return seed;
+  };
+  std::string s;
+  for (int i = 0; i < 256; i++) s += "ab" + std::string(1, static_cast<char>(i));
+  while (s.size() < 12000) {
+    uint32_t pick = next() % 100;
+    if (pick < 70)
+      s += kPieces[next() % pieces];
+    else if (pick < 75)
+      s += std::string(80, 'L') + (next() % 2 ? "\r\n" : "\r");  // the line fills the window
+    else if (pick < 76)
+      s += "\x1b[2J";
+    else
+      s += static_cast<char>(next() % 256);
+  }
+  return s;
+}
+
+TEST_F(HostStreamTest, TerminalTextIsOrdinaryOutputOfTheEmulatorsText) {
+  settings.soundEnabled = 0;
+  const std::string stream = MixedStream();
+  std::vector<uint64_t> expected;
+  for (unsigned char b : stream) {
+    RouteAsOrdinaryOutput(b);
+    expected.push_back(ScreenDigest());
+  }
+  FreshScreen(50);
+  for (size_t i = 0; i < stream.size(); i++) {
+    HostStreamByte(static_cast<uint8_t>(stream[i]));
+    ASSERT_EQ(ScreenDigest(), expected[i]) << "after byte " << i << " (0x" << std::hex
+                                           << (static_cast<int>(stream[i]) & 0xFF) << ")";
+  }
 }
