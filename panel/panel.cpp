@@ -425,6 +425,7 @@ static void DrawPanelBody() {
   RestoreWindow(windowRecords[kPanelWindow]);
   int row = 1;
   for (const CellRow& r : kPanelCells) WriteCellsAt(1, row++, r.cells, r.n);
+  if (ship.sectorKnown) CheckPerimeter();
   for (const PanelField& f : kPanelFields) {
     char value[kFieldTextMax];
     uint8_t attr;
@@ -442,162 +443,13 @@ static void DrawIndicators() {
     if (i.drawn()) WriteAt(i.col, i.row, i.label, i.on() ? i.onAttr : kOffAttr);
 }
 
-// ---- repeating the last drawing ----
-
-// The panel is redrawn after almost every recognised message, mostly with
-// what it showed already. Each of its three parts remembers the inputs
-// it was last drawn from and the cells that drawing wrote: drawn again
-// from equal inputs, it copies those cells back, which paints over
-// whatever has been written on them since just as drawing would.
-constexpr int kMemoInputsMax = 512;
-constexpr int kMemoCellsMax = 2 * kVideoCols * 20;
-
-struct DrawingMemo {
-  bool valid;
-  unsigned char inputs[kMemoInputsMax];  // as the part gathered them
-  WriteRuns runs;
-  Cell cells[kMemoCellsMax];  // the runs' cells, one after the other
-};
-
-// The inputs of a part are gathered into a zeroed structure, so that
-// equal inputs compare equal byte for byte.
-static bool RepeatDrawing(DrawingMemo* m, const void* inputs, size_t size) {
-  if (!m->valid || std::memcmp(m->inputs, inputs, size) != 0) return false;
-  const Cell* from = m->cells;
-  for (int i = 0; i < m->runs.count; i++) {
-    std::memcpy(&video.cells[m->runs.first[i]], from, m->runs.n[i] * sizeof(Cell));
-    from += m->runs.n[i];
-  }
-  return true;
-}
-
-static void DrawAndKeep(DrawingMemo* m, const void* inputs, size_t size, void (*draw)()) {
-  m->runs.count = 0;
-  m->runs.overflow = false;
-  writeRecording = &m->runs;
-  draw();
-  writeRecording = nullptr;
-  int cells = 0;
-  for (int i = 0; i < m->runs.count; i++) cells += m->runs.n[i];
-  m->valid = !m->runs.overflow && cells <= kMemoCellsMax;
-  if (!m->valid) return;
-  std::memcpy(m->inputs, inputs, size);
-  Cell* to = m->cells;
-  for (int i = 0; i < m->runs.count; i++) {
-    std::memcpy(to, &video.cells[m->runs.first[i]], m->runs.n[i] * sizeof(Cell));
-    to += m->runs.n[i];
-  }
-}
-
-static void CopyName(char* out, const char* s, int max) { std::memcpy(out, s, strnlen(s, max)); }
-
-struct FrameInputs {
-  WindowRecord window;
-  int videoCols, videoRows;
-  char prompt[kPromptTextMax + 1];
-  char shipName[kShipNameMax + 1];
-  char commanderName[kCommanderNameMax + 1];
-};
-
-struct BodyInputs {
-  WindowRecord window;
-  int videoCols, videoRows;
-  uint32_t speedBits, desiredSpeedBits;
-  int32_t sectorX, sectorY, destinationX, destinationY;
-  int16_t heading, desiredHeading, bearingLock, mineDelay;
-  char motionState, planet, target, phaserSpread;
-  bool sectorKnown, atPerimeter, sectorLock, online;
-};
-
-struct IndicatorInputs {
-  WindowRecord window;
-  int videoCols, videoRows;
-  char fireMode;
-  bool shieldsUp, cloakOn, missileVolleyArmed, autoOrbit, loggingOn;
-};
-
-static_assert(sizeof(FrameInputs) <= kMemoInputsMax && sizeof(BodyInputs) <= kMemoInputsMax &&
-              sizeof(IndicatorInputs) <= kMemoInputsMax);
-
-static DrawingMemo frameMemo;  // valid false: not drawn yet
-static DrawingMemo bodyMemo;
-static DrawingMemo indicatorMemo;
-static WindowRecord frameRecordAfter;  // the command window's record as its drawing left it
-
-static void DrawFrame() {
-  FrameInputs in;
-  std::memset(&in, 0, sizeof in);
-  in.window = windowRecords[kCommandWindow];
-  in.videoCols = video.cols;
-  in.videoRows = video.rows;
-  CopyName(in.prompt, promptText, kPromptTextMax);
-  CopyName(in.shipName, ship.shipName, kShipNameMax);
-  CopyName(in.commanderName, ship.commanderName, kCommanderNameMax);
-  if (RepeatDrawing(&frameMemo, &in, sizeof in)) {
-    windowRecords[kCommandWindow] = frameRecordAfter;
-    return;
-  }
-  DrawAndKeep(&frameMemo, &in, sizeof in, DrawCommandFrame);
-  frameRecordAfter = windowRecords[kCommandWindow];
-}
-
-static void DrawBody() {
-  BodyInputs in;
-  std::memset(&in, 0, sizeof in);
-  in.window = windowRecords[kPanelWindow];
-  in.videoCols = video.cols;
-  in.videoRows = video.rows;
-  std::memcpy(&in.speedBits, &ship.speed, sizeof in.speedBits);
-  std::memcpy(&in.desiredSpeedBits, &ship.desiredSpeed, sizeof in.desiredSpeedBits);
-  in.sectorX = ship.sectorX;
-  in.sectorY = ship.sectorY;
-  in.destinationX = ship.destinationX;
-  in.destinationY = ship.destinationY;
-  in.heading = ship.heading;
-  in.desiredHeading = ship.desiredHeading;
-  in.bearingLock = ship.bearingLock;
-  in.mineDelay = ship.mineDelay;
-  in.motionState = ship.motionState;
-  in.planet = ship.planet;
-  in.target = ship.target;
-  in.phaserSpread = ship.phaserSpread;
-  in.sectorKnown = ship.sectorKnown;
-  in.atPerimeter = panel.atPerimeter;
-  in.sectorLock = ship.sectorLock;
-  in.online = online;
-  if (!RepeatDrawing(&bodyMemo, &in, sizeof in)) DrawAndKeep(&bodyMemo, &in, sizeof in, DrawPanelBody);
-}
-
-static void DrawIndicatorColumn() {
-  IndicatorInputs in;
-  std::memset(&in, 0, sizeof in);
-  in.window = windowRecords[kIndicatorWindow];
-  in.videoCols = video.cols;
-  in.videoRows = video.rows;
-  in.fireMode = ship.fireMode;
-  in.shieldsUp = ship.shieldsUp;
-  in.cloakOn = ship.cloakOn;
-  in.missileVolleyArmed = ship.missileVolleyArmed;
-  in.autoOrbit = ship.autoOrbit;
-  in.loggingOn = loggingOn;
-  if (!RepeatDrawing(&indicatorMemo, &in, sizeof in))
-    DrawAndKeep(&indicatorMemo, &in, sizeof in, DrawIndicators);
-}
-
-void PanelInit() {
-  panel = PanelState{false, 0, 0};
-  frameMemo.valid = false;
-  bodyMemo.valid = false;
-  indicatorMemo.valid = false;
-}
+void PanelInit() { panel = PanelState{false, 0, 0}; }
 
 void DrawPanelNewer() {
   SaveWindow(&windowRecords[currentWindow]);
-  DrawFrame();
-  // The perimeter check beeps on arrival, so it runs on every redraw.
-  if (ship.sectorKnown) CheckPerimeter();
-  DrawBody();
-  DrawIndicatorColumn();
+  DrawCommandFrame();
+  DrawPanelBody();
+  DrawIndicators();
   RestoreWindow(windowRecords[currentWindow]);
 }
 

@@ -8,7 +8,6 @@ const FrameSet kDoubleFrame = {0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC};
 WindowRecord windowRecords[kMaxWindows + 1];
 WindowRect windowTable[kMaxWindows + 1];
 int windowCount = 0;
-WriteRuns* writeRecording = nullptr;
 
 void SetUpWindows(const WindowRect* table, int count) {
   windowCount = count;
@@ -41,19 +40,6 @@ void SwitchToWindow(int from, int to) {
 
 void SwitchBack(int from) { RestoreWindow(windowRecords[from]); }
 
-static void Record(WriteRuns* r, int first, int n) {
-  if (r->count > 0 && r->first[r->count - 1] + r->n[r->count - 1] == first) {
-    r->n[r->count - 1] = static_cast<uint16_t>(r->n[r->count - 1] + n);  // goes on where the last ended
-    return;
-  }
-  if (r->count == kWriteRunsMax) {
-    r->overflow = true;
-    return;
-  }
-  r->first[r->count] = static_cast<uint16_t>(first);
-  r->n[r->count++] = static_cast<uint16_t>(n);
-}
-
 // Clips a run of n cells starting at a window position; returns the
 // number of cells to store and the first cell, or 0.
 static int Place(int col, int row, int n, Cell** first) {
@@ -66,7 +52,6 @@ static int Place(int col, int row, int n, Cell** first) {
   if (n > room) n = room;
   if (screenCol + n > video.cols) n = video.cols - screenCol;
   *first = &video.cells[screenRow * video.cols + screenCol];
-  if (writeRecording && n > 0) Record(writeRecording, screenRow * video.cols + screenCol, n);
   return n;
 }
 

@@ -44,17 +44,6 @@ void RestoreWindow(const WindowRecord& r);
 void SwitchToWindow(int from, int to);
 void SwitchBack(int from);
 
-// Where the direct writes go while a recording is on: runs of cells of
-// video memory, so that a drawing can be repeated by copying them back.
-constexpr int kWriteRunsMax = 96;
-struct WriteRuns {
-  int count;
-  bool overflow;                 // more runs than the record holds
-  uint16_t first[kWriteRunsMax]; // index of the run's first cell
-  uint16_t n[kWriteRunsMax];     // its cells
-};
-extern WriteRuns* writeRecording;  // nullptr: not recording
-
 void WriteAt(int col, int row, const char* s, int n, uint8_t attr);
 void WriteAt(int col, int row, const char* s, uint8_t attr);
 // n prepared cells, clipped as WriteAt clips.

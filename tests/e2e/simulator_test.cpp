@@ -2,12 +2,7 @@
 // the game over telnet (or on a pseudo-terminal), the client reads it and
 // answers, the screen is read back. Each case starts the simulator in a
 // scenario that makes it short, at full speed with fast game time.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <iterator>
 #include <string>
 #include <vector>
 

@@ -145,26 +145,6 @@ static void DoMine(int, int ship, const char* args) {
   CommandMine(ship, (int)delay);
 }
 
-static void DoDecoy(int, int ship, const char* args) {
-  if (!AtEnd(args)) return Unknown(ship);
-  CommandDecoy(ship);
-}
-
-static void DoJammer(int, int ship, const char* args) {
-  if (!AtEnd(args)) return Unknown(ship);
-  CommandJammer(ship);
-}
-
-static void DoZipper(int, int ship, const char* args) {
-  if (!AtEnd(args)) return Unknown(ship);
-  CommandZipper(ship);
-}
-
-static void DoFlux(int, int ship, const char* args) {
-  if (!AtEnd(args)) return Unknown(ship);
-  CommandFlux(ship);
-}
-
 static void DoOrbit(int, int ship, const char* args) {
   const char* p = SkipBlanks(args);
   if (!p[0] || !AtEnd(p + 1)) return Unknown(ship);
@@ -249,15 +229,33 @@ static void DoQuit(int player, int ship, const char*) {
 struct CommandRow {
   const char* word;
   void (*run)(int player, int ship, const char* args);
+  void (*bare)(int ship);  // instead of run: a command that takes nothing
 };
 
 static const CommandRow kCommands[] = {
-    {"war", DoWar},     {"imp", DoImp},      {"rot", DoRot},     {"sca", DoScan},
-    {"shi", DoShields}, {"clo", DoCloak},    {"pha", DoPhasers}, {"tor", DoTorpedo},
-    {"mis", DoMissile}, {"min", DoMine},     {"dec", DoDecoy},   {"jam", DoJammer},
-    {"zip", DoZipper},  {"flu", DoFlux},     {"orb", DoOrbit},   {"lock", DoLock},
-    {"rep", DoReport},  {"freq", DoFreq},    {"send", DoSend},   {"nam", DoName},
-    {"help", DoHelp},   {"?", DoHelp},       {"quit", DoQuit},
+    {"war", DoWar, nullptr},
+    {"imp", DoImp, nullptr},
+    {"rot", DoRot, nullptr},
+    {"sca", DoScan, nullptr},
+    {"shi", DoShields, nullptr},
+    {"clo", DoCloak, nullptr},
+    {"pha", DoPhasers, nullptr},
+    {"tor", DoTorpedo, nullptr},
+    {"mis", DoMissile, nullptr},
+    {"min", DoMine, nullptr},
+    {"dec", nullptr, CommandDecoy},
+    {"jam", nullptr, CommandJammer},
+    {"zip", nullptr, CommandZipper},
+    {"flu", nullptr, CommandFlux},
+    {"orb", DoOrbit, nullptr},
+    {"lock", DoLock, nullptr},
+    {"rep", DoReport, nullptr},
+    {"freq", DoFreq, nullptr},
+    {"send", DoSend, nullptr},
+    {"nam", DoName, nullptr},
+    {"help", DoHelp, nullptr},
+    {"?", DoHelp, nullptr},
+    {"quit", DoQuit, nullptr},
 };
 
 void CommandLine(int player, const std::string& line) {
@@ -266,8 +264,11 @@ void CommandLine(int player, const std::string& line) {
   char word[16];
   ReadWord(&p, word, sizeof word);
   if (!word[0]) return;  // an empty line only gets the prompt again
-  for (const CommandRow& c : kCommands)
-    if (strcmp(word, c.word) == 0) return c.run(player, ship, p);
+  for (const CommandRow& c : kCommands) {
+    if (strcmp(word, c.word) != 0) continue;
+    if (c.run) return c.run(player, ship, p);
+    return AtEnd(p) ? c.bare(ship) : Unknown(ship);
+  }
   Unknown(ship);
 }
 
