@@ -12,6 +12,9 @@
 #include "frame/program.h"
 #include "frame/start_screens.h"
 #include "frame/startup.h"
+#include "older/galaxy.h"
+#include "older/galaxy_config.h"
+#include "older/ship2.h"
 #include "panel/panel.h"
 #include "platform/clock.h"
 #include "platform/terminal.h"
@@ -115,6 +118,8 @@ static int TextModeRows2(int cols, int rows) { return cols >= 80 && rows >= 25 ?
 static void StartValues2() {
   SettingsDefaults();  // the galaxy settings replace these; sound on
   ShipStateInit();
+  OlderShipInit();
+  GalaxyDefaults();
   ship.heading = 0;
   HostStreamInit();
   online = false;
@@ -154,6 +159,32 @@ static void DrawSensorFrame2() {
   }
 }
 
+// A byte that is neither on nor off gets no line.
+static void WriteSwitchLine(const char* label, uint8_t value) {
+  if (value > 1) return;
+  char line[48];
+  std::snprintf(line, sizeof line, "%s%s", label, value == 1 ? "ON" : "OFF");
+  TextWriteLn(line);
+}
+
+static void WriteGalaxySummary() {
+  char line[64];
+  std::snprintf(line, sizeof line, "Lowest Sector:  %u", galaxy.lowestSector);
+  TextWriteLn(line);
+  std::snprintf(line, sizeof line, "Neutral Zone:  %u", galaxy.neutralZone);
+  TextWriteLn(line);
+  std::snprintf(line, sizeof line, "Highest Sector:  %u", galaxy.highestSector);
+  TextWriteLn(line);
+  WriteSwitchLine("Galaxy Wrap:  ", galaxy.galaxyWraps);
+  std::snprintf(line, sizeof line, "Last Ship Letter:  %c", galaxy.lastShipLetter);
+  TextWriteLn(line);
+  WriteSwitchLine("Sound:  ", settings.soundEnabled);
+  // Such a galaxy was kept as read; say why nothing of it will work.
+  if (!GalaxyUsable(galaxy)) TextWriteLn("Galaxy unusable: no sector lies in it.");
+  TextWriteLn("");
+  TextWriteLn("");
+}
+
 static void WriteBanner2(int comPort) {
   currentWindow = 1;
   RestoreWindow(windowRecords[1]);
@@ -164,6 +195,7 @@ static void WriteBanner2(int comPort) {
   std::snprintf(line, sizeof line, "Operating on Com Port %d", comPort);
   TextWriteLn(line);
   TextWriteLn("");
+  WriteGalaxySummary();
 }
 
 void StartUp2(int argc, char** argv) {
@@ -179,6 +211,7 @@ void StartUp2(int argc, char** argv) {
   if (!device.empty()) PortSetDevice(comPort, device);
   OpenComPort(comPort);
   LoadMacros("vtrx2.key");
+  LoadGalaxyConfig();
   if (TakeTextMode(25, TextModeRows2, "VTRX2 needs an 80-column, 25-row screen.") == 0) ShowUsageAndHalt2();
   SetUpWindows(kWindowTable2, kWindowCount2);
   DrawSensorFrame2();
