@@ -12,6 +12,7 @@
 #include "frame/program.h"
 #include "frame/start_screens.h"
 #include "frame/startup.h"
+#include "older/cipher.h"
 #include "older/galaxy.h"
 #include "older/galaxy_config.h"
 #include "older/ship2.h"
@@ -198,6 +199,17 @@ static void WriteBanner2(int comPort) {
   WriteGalaxySummary();
 }
 
+// Before the port and the screen are taken: a table file the group of
+// players cannot all share must not pass unnoticed.
+static void LoadCipherTable2() {
+  std::string message;
+  CipherTableDefaults();
+  CipherTableResult r = CipherTableLoad(kCipherTableFile, &message);
+  if (r == CIPHER_TABLE_OK || r == CIPHER_TABLE_DEFAULT) return;
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::exit(1);
+}
+
 void StartUp2(int argc, char** argv) {
   RandomSeedFromClock();
   StartValues2();
@@ -207,6 +219,7 @@ void StartUp2(int argc, char** argv) {
     ConsoleLine(message.c_str());
     ShowUsageAndHalt2();
   }
+  LoadCipherTable2();
   PortInit();
   if (!device.empty()) PortSetDevice(comPort, device);
   OpenComPort(comPort);
