@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "frame/startup.h"
 #include "platform/clock.h"
@@ -33,6 +34,7 @@ static std::string MixedText(size_t bytes) {
 }
 
 static void SetUpScreen() {
+  UseEdition(kEdition3);
   SettingsDefaults();
   settings.soundEnabled = 0;
   VideoReset(50);

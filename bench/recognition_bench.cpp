@@ -10,6 +10,7 @@
 
 #include "commands/send.h"
 #include "config/config.h"
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "frame/start_screens.h"
 #include "frame/startup.h"
@@ -207,6 +208,7 @@ std::string Transcript(bool colour) {
 }
 
 void FreshProgram() {
+  UseEdition(kEdition3);
   SettingsDefaults();
   settings.soundEnabled = 0;
   ShipStateInit();

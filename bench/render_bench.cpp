@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "frame/start_screens.h"
 #include "frame/startup.h"
@@ -29,6 +30,7 @@ static RenderState renderState;  // large: kept off the stack
 
 // The start screen as the program shows it, already on the terminal.
 static void StartScreen() {
+  UseEdition(kEdition3);
   SettingsDefaults();
   settings.soundEnabled = 0;
   ShipStateInit();

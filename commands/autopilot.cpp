@@ -7,6 +7,7 @@
 
 #include "commands/send.h"
 #include "config/config.h"
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "recognition/numbers.h"
 #include "recognition/ship_state.h"
@@ -48,8 +49,8 @@ void SteerToDesiredHeading() {
 }
 
 void ResumeAutopilot() {
-  if (SectorLockApplies())
-    SteerToDestination();
+  if (edition->navigation.sectorLockApplies())
+    edition->navigation.steerToDestination();
   else if (ship.desiredHeading >= 0)
     SteerToDesiredHeading();
 }

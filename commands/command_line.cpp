@@ -7,12 +7,11 @@
 #include <cstring>
 
 #include "commands/send.h"
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "platform/files.h"
 #include "platform/video.h"
 #include "screen/windows.h"
-
-constexpr int kCommandWindow = 3;
 
 char commandLine[kCommandLineMax + 1];
 char lastCommand[kCommandLineMax + 1];
@@ -28,15 +27,17 @@ void CommandLineInit() {
   ClearMacros();
 }
 
+int TypedLineLimit(const char*) { return kCommandLineTyped; }
+
 static int LineLength() { return static_cast<int>(std::strlen(commandLine)); }
 
-static void BeginDrawing() { SwitchToWindow(currentWindow, kCommandWindow); }
+static void BeginDrawing() { SwitchToWindow(currentWindow, edition->windows.command); }
 
 // The common ending: the mark at the typing position, which the command
 // window's record keeps, then the counter, then back to the current window.
 static void EndDrawing() {
   FillAt(text.x, text.y, 1, kInputMark, kInputMarkAttr);
-  SaveWindow(&windowRecords[kCommandWindow]);
+  SaveWindow(&windowRecords[edition->windows.command]);
   ShowLength();
   SwitchBack(currentWindow);
 }
@@ -51,7 +52,7 @@ static void RedrawLine() {
 void TypeChar(char c) {
   BeginDrawing();
   int n = LineLength();
-  if (n < kCommandLineTyped) {
+  if (n < edition->commandLineLimit(commandLine)) {
     commandLine[n] = c;
     commandLine[n + 1] = 0;
     TextWriteChar(static_cast<uint8_t>(c));
@@ -88,7 +89,7 @@ void InsertText(const char* s) {
   }
   BeginDrawing();
   int n = LineLength();
-  int room = kCommandLineTyped - n;
+  int room = edition->commandLineLimit(commandLine) - n;
   if (room > 0) std::strncat(commandLine, s, room);
   RedrawLine();
   EndDrawing();

@@ -2,7 +2,7 @@
 #pragma once
 
 constexpr int kCommandLineMax = 128;
-constexpr int kCommandLineTyped = 127;  // typing keeps the line at this or fewer
+constexpr int kCommandLineTyped = 127;  // typing keeps a line at this or fewer
 constexpr int kMacroCount = 48;
 constexpr int kMacroMax = 127;
 constexpr unsigned char kInputMark = 15;  // the sun character
@@ -12,6 +12,9 @@ constexpr unsigned char kLengthAttr = 0x1A;
 extern char commandLine[kCommandLineMax + 1];
 extern char lastCommand[kCommandLineMax + 1];
 extern char macroLines[kMacroCount + 1][kMacroMax + 1];  // 1..48
+
+// The newer edition's limit: kCommandLineTyped, whatever the line.
+int TypedLineLimit(const char* line);
 
 // Start values: the line, the last command and every macro empty.
 void CommandLineInit();

@@ -9,6 +9,7 @@
 #include "commands/send.h"
 #include "config/config.h"
 #include "config/config_dialog.h"
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "frame/start_screens.h"
 #include "panel/panel.h"
@@ -60,7 +61,7 @@ void CloakWrap() {
 
 // Sends the command buffer, cloak-wrapped, unless weapons are refused here.
 static void SendWrapped(const char* command, bool weapon) {
-  if (weapon && keyForms.weaponRefused()) {
+  if (weapon && edition->keys.weaponRefused()) {
     FallingSweep();
     return;
   }
@@ -79,15 +80,15 @@ static void SendWithChar(const char* command, char c) {
 void ShowHelpScreen() {
   WindowRecord& current = windowRecords[currentWindow];
   SaveWindow(&current);
-  RestoreWindow(windowRecords[keyForms.fullWindow]);
+  RestoreWindow(windowRecords[edition->windows.full]);
   uint8_t* screen = static_cast<uint8_t*>(std::malloc(AreaSize()));
   SaveArea(screen);
-  RestoreWindow(windowRecords[keyForms.helpWindow]);
+  RestoreWindow(windowRecords[edition->windows.help]);
   if (startImages.helpImage) RestoreArea(startImages.helpImage);
   // An extended key's leading 0 is passed over; its scan code ends the wait.
   while (ReadKey() == 0) {
   }
-  RestoreWindow(windowRecords[keyForms.fullWindow]);
+  RestoreWindow(windowRecords[edition->windows.full]);
   RestoreArea(screen);
   std::free(screen);
   RestoreWindow(current);
@@ -133,16 +134,16 @@ static void Printable(const KeyRow&, uint8_t code) {
 
 static void Extended(const KeyRow&, uint8_t) {
   lastKey = ReadKey();
-  DispatchKey(keyForms.extended, lastKey);
+  DispatchKey(*edition->keys.extended, lastKey);
 }
 
 static void Configure(const KeyRow&, uint8_t) { ConfigDialog(); }
-static void Back(const KeyRow&, uint8_t) { BackTab(); }
-static void Send(const KeyRow& row, uint8_t) { SendCommand(row.text); }
+void KeyBackTab(const KeyRow&, uint8_t) { BackTab(); }
+void KeySend(const KeyRow& row, uint8_t) { SendCommand(row.text); }
 static void SendPlanet(const KeyRow& row, uint8_t) { SendWithChar(row.text, ship.planet); }
-static void Warp(const KeyRow&, uint8_t) { WarpToggle(); }
-static void Impulse(const KeyRow&, uint8_t) { ImpulseToggle(); }
-static void Prompt(const KeyRow& row, uint8_t) { OpenPrompt(static_cast<char>(row.arg), row.text); }
+void KeyWarp(const KeyRow&, uint8_t) { WarpToggle(); }
+void KeyImpulse(const KeyRow&, uint8_t) { ImpulseToggle(); }
+void KeyPrompt(const KeyRow& row, uint8_t) { OpenPrompt(static_cast<char>(row.arg), row.text); }
 static void Wrapped(const KeyRow& row, uint8_t) { SendWrapped(row.text, false); }
 
 static void Torpedo(const KeyRow&, uint8_t) { SendWrapped("tor @^Mtor @^Mtor @^Mshi up", true); }
@@ -169,7 +170,7 @@ static void ArmBeam(const KeyRow& row, uint8_t) {
   if (ship.fireMode == letter) {
     ship.fireMode = 'D';
     FallingSweep();
-  } else if (keyForms.weaponRefused()) {
+  } else if (edition->keys.weaponRefused()) {
     ship.fireMode = 'D';
     FallingSweep();
   } else {
@@ -182,7 +183,7 @@ static void ArmBeam(const KeyRow& row, uint8_t) {
 
 static void ArmMissiles(const KeyRow&, uint8_t) {
   ship.missileVolleyArmed = !ship.missileVolleyArmed;
-  if (ship.missileVolleyArmed && keyForms.weaponRefused()) ship.missileVolleyArmed = false;
+  if (ship.missileVolleyArmed && edition->keys.weaponRefused()) ship.missileVolleyArmed = false;
   if (ship.missileVolleyArmed) {
     SendCommand("sca sh @");
     RisingSweep();
@@ -195,14 +196,14 @@ static void ArmMissiles(const KeyRow&, uint8_t) {
 static void Shields(const KeyRow&, uint8_t) { SendCommand(ship.shieldsUp ? "shi down" : "shi up"); }
 static void Cloak(const KeyRow&, uint8_t) { SendCommand(ship.cloakOn ? "clo off" : "clo on"); }
 static void Help(const KeyRow&, uint8_t) { ShowHelpScreen(); }
-static void Repeat(const KeyRow&, uint8_t) { InsertText(lastCommand); }
-static void Macro(const KeyRow& row, uint8_t code) { InsertText(macroLines[row.arg + code - row.first]); }
-static void Toward(const KeyRow& row, uint8_t) { TurnToward(static_cast<int16_t>(row.arg)); }
-static void By(const KeyRow& row, uint8_t) { TurnBy(static_cast<int16_t>(row.arg)); }
-static void Speedup(const KeyRow&, uint8_t) { Faster(); }
-static void Slowdown(const KeyRow&, uint8_t) { Slower(); }
+void KeyRepeat(const KeyRow&, uint8_t) { InsertText(lastCommand); }
+void KeyMacro(const KeyRow& row, uint8_t code) { InsertText(macroLines[row.arg + code - row.first]); }
+void KeyToward(const KeyRow& row, uint8_t) { TurnToward(static_cast<int16_t>(row.arg)); }
+void KeyBy(const KeyRow& row, uint8_t) { TurnBy(static_cast<int16_t>(row.arg)); }
+void KeyFaster(const KeyRow&, uint8_t) { Faster(); }
+void KeySlower(const KeyRow&, uint8_t) { Slower(); }
 
-static void RangeScan(const KeyRow& row, uint8_t code) {
+void KeyRangeScan(const KeyRow& row, uint8_t code) {
   char command[16];
   std::snprintf(command, sizeof command, "%s%d", row.text, row.arg + code - row.first);
   SendCommand(command);
@@ -224,68 +225,63 @@ static const KeyRow kCharacterRows[] = {
 
 static const KeyRow kExtendedRows[] = {
     {3, 3, Configure, 0, nullptr},                                            // Ctrl-2
-    {15, 15, Back, 0, nullptr},                                               // Shift-Tab
+    {15, 15, KeyBackTab, 0, nullptr},                                         // Shift-Tab
     {16, 16, SendPlanet, 0, "sca pl "},                                       // Alt-Q
-    {17, 17, Warp, 0, nullptr},                                               // Alt-W
-    {19, 19, Prompt, 'R', "Report:  Accounting/Inventory/Navigational/Systems"},  // Alt-R
+    {17, 17, KeyWarp, 0, nullptr},                                            // Alt-W
+    {19, 19, KeyPrompt, 'R', "Report:  Accounting/Inventory/Navigational/Systems"},  // Alt-R
     {20, 20, Torpedo, 0, nullptr},                                            // Alt-T
-    {21, 21, Prompt, 'Y', "Yell on radio channel:  A..C"},                    // Alt-Y
+    {21, 21, KeyPrompt, 'Y', "Yell on radio channel:  A..C"},                 // Alt-Y
     {22, 22, NearbyShips, 0, nullptr},                                        // Alt-U
-    {23, 23, Impulse, 0, nullptr},                                            // Alt-I
+    {23, 23, KeyImpulse, 0, nullptr},                                         // Alt-I
     {24, 24, Orbit, 0, nullptr},                                              // Alt-O
     {25, 25, ArmBeam, 'P', nullptr},                                          // Alt-P: phasers
-    {30, 30, Prompt, 'A', "Autopilot: Warp/Heading/Sector/Bearing/eXit"},     // Alt-A
+    {30, 30, KeyPrompt, 'A', "Autopilot: Warp/Heading/Sector/Bearing/eXit"},  // Alt-A
     {31, 31, Shields, 0, nullptr},                                            // Alt-S
     {32, 32, Wrapped, 0, "dec^Mdec^Mdec^M"},                                  // Alt-D: decoys
-    {33, 33, Send, 0, "flu"},                                                 // Alt-F: flux pod
+    {33, 33, KeySend, 0, "flu"},                                              // Alt-F: flux pod
     {35, 35, ArmBeam, 'H', nullptr},                                          // Alt-H: hyper-phaser
     {36, 36, Wrapped, 0, "jam"},                                              // Alt-J: jammer
-    {37, 37, Prompt, 'K', "Change:  Planet/Target/Spread/Delay/Log"},         // Alt-K
-    {38, 38, Send, 0, "sca sh @"},                                            // Alt-L
+    {37, 37, KeyPrompt, 'K', "Change:  Planet/Target/Spread/Delay/Log"},      // Alt-K
+    {38, 38, KeySend, 0, "sca sh @"},                                         // Alt-L
     {44, 44, Wrapped, 0, "zip"},                                              // Alt-Z: zipper
-    {45, 45, Prompt, 'X', "Do you really want to exit?"},                     // Alt-X
+    {45, 45, KeyPrompt, 'X', "Do you really want to exit?"},                  // Alt-X
     {46, 46, Cloak, 0, nullptr},                                              // Alt-C
     {47, 47, Help, 0, nullptr},                                               // Alt-V
-    {48, 48, Repeat, 0, nullptr},                                             // Alt-B
+    {48, 48, KeyRepeat, 0, nullptr},                                          // Alt-B
     {49, 49, Mine, 0, nullptr},                                               // Alt-N
     {50, 50, ArmMissiles, 0, nullptr},                                        // Alt-M
-    {59, 68, Macro, 1, nullptr},                                              // F1..F10
-    {71, 71, Toward, 315, nullptr},                                           // Home
-    {72, 72, Toward, 0, nullptr},                                             // Up
-    {73, 73, Toward, 45, nullptr},                                            // PgUp
-    {75, 75, Toward, 270, nullptr},                                           // Left
-    {77, 77, Toward, 90, nullptr},                                            // Right
-    {79, 79, Toward, 225, nullptr},                                           // End
-    {80, 80, Toward, 180, nullptr},                                           // Down
-    {81, 81, Toward, 135, nullptr},                                           // PgDn
-    {82, 82, Speedup, 0, nullptr},                                            // Insert
-    {83, 83, Slowdown, 0, nullptr},                                           // Delete
-    {84, 93, Macro, 13, nullptr},                                             // Shift-F1..F10
-    {94, 103, Macro, 25, nullptr},                                            // Ctrl-F1..F10
-    {104, 113, Macro, 37, nullptr},                                           // Alt-F1..F10
-    {115, 115, By, -15, nullptr},                                             // Ctrl-Left
-    {116, 116, By, 15, nullptr},                                              // Ctrl-Right
-    {117, 117, By, -30, nullptr},                                             // Ctrl-End
-    {118, 118, By, 30, nullptr},                                              // Ctrl-PgDn
-    {119, 119, By, -1, nullptr},                                              // Ctrl-Home
-    {120, 128, RangeScan, 1, "sca ra "},                                      // Alt-1..Alt-9
-    {129, 129, Send, 0, "sca se"},                                            // Alt-0: sector
-    {130, 130, Send, 0, "sca lo"},                                            // Alt-minus: long range
-    {132, 132, By, 1, nullptr},                                               // Ctrl-PgUp
+    {59, 68, KeyMacro, 1, nullptr},                                           // F1..F10
+    {71, 71, KeyToward, 315, nullptr},                                        // Home
+    {72, 72, KeyToward, 0, nullptr},                                          // Up
+    {73, 73, KeyToward, 45, nullptr},                                         // PgUp
+    {75, 75, KeyToward, 270, nullptr},                                        // Left
+    {77, 77, KeyToward, 90, nullptr},                                         // Right
+    {79, 79, KeyToward, 225, nullptr},                                        // End
+    {80, 80, KeyToward, 180, nullptr},                                        // Down
+    {81, 81, KeyToward, 135, nullptr},                                        // PgDn
+    {82, 82, KeyFaster, 0, nullptr},                                          // Insert
+    {83, 83, KeySlower, 0, nullptr},                                          // Delete
+    {84, 93, KeyMacro, 13, nullptr},                                          // Shift-F1..F10
+    {94, 103, KeyMacro, 25, nullptr},                                         // Ctrl-F1..F10
+    {104, 113, KeyMacro, 37, nullptr},                                        // Alt-F1..F10
+    {115, 115, KeyBy, -15, nullptr},                                          // Ctrl-Left
+    {116, 116, KeyBy, 15, nullptr},                                           // Ctrl-Right
+    {117, 117, KeyBy, -30, nullptr},                                          // Ctrl-End
+    {118, 118, KeyBy, 30, nullptr},                                           // Ctrl-PgDn
+    {119, 119, KeyBy, -1, nullptr},                                           // Ctrl-Home
+    {120, 128, KeyRangeScan, 1, "sca ra "},                                   // Alt-1..Alt-9
+    {129, 129, KeySend, 0, "sca se"},                                         // Alt-0: sector
+    {130, 130, KeySend, 0, "sca lo"},                                         // Alt-minus: long range
+    {132, 132, KeyBy, 1, nullptr},                                            // Ctrl-PgUp
 };
 
 const KeyTable kCharacterKeys = {kCharacterRows, sizeof kCharacterRows / sizeof kCharacterRows[0]};
 const KeyTable kExtendedKeys = {kExtendedRows, sizeof kExtendedRows / sizeof kExtendedRows[0]};
 
-KeyForms keyForms = {kCharacterKeys, kExtendedKeys, 11, 12, AtOrigin};
-
-void HotKeysInit() {
-  lastKey = 0;
-  keyForms = KeyForms{kCharacterKeys, kExtendedKeys, 11, 12, AtOrigin};
-}
+void HotKeysInit() { lastKey = 0; }
 
 void HandleKey() {
   if (!KeyPressed()) return;
   lastKey = ReadKey();
-  DispatchKey(keyForms.characters, lastKey);
+  DispatchKey(*edition->keys.characters, lastKey);
 }

@@ -22,21 +22,12 @@ struct KeyTable {
   int count;
 };
 
-// The tables HandleKey walks, and the edition's particulars; the older
-// edition puts in its own.
-struct KeyForms {
-  KeyTable characters;      // codes 1..255, and 0 for an extended key
-  KeyTable extended;        // scan codes after a 0
-  int helpWindow;           // where the help screen image goes
-  int fullWindow;           // the whole screen, saved under the help screen
-  bool (*weaponRefused)();  // weapons may not be used here
-};
-
-extern KeyForms keyForms;
+// The newer edition's tables; the ordinary keys are both editions'.
 extern const KeyTable kCharacterKeys;
 extern const KeyTable kExtendedKeys;
 
 void HotKeysInit();
+// One key through the edition's tables.
 void HandleKey();
 
 // Pieces an edition's own tables reuse.
@@ -44,3 +35,17 @@ void DispatchKey(const KeyTable& table, uint8_t code);
 bool AtOrigin();
 void CloakWrap();  // wraps the command buffer in "clo off" ... "clo on"
 void ShowHelpScreen();
+
+// Actions an edition's own table reuses.
+void KeyBackTab(const KeyRow& row, uint8_t code);
+void KeySend(const KeyRow& row, uint8_t code);        // row.text
+void KeyWarp(const KeyRow& row, uint8_t code);
+void KeyImpulse(const KeyRow& row, uint8_t code);
+void KeyPrompt(const KeyRow& row, uint8_t code);      // prompt row.arg, text row.text
+void KeyRepeat(const KeyRow& row, uint8_t code);
+void KeyMacro(const KeyRow& row, uint8_t code);       // macro row.arg for the first code
+void KeyToward(const KeyRow& row, uint8_t code);      // heading row.arg
+void KeyBy(const KeyRow& row, uint8_t code);          // turn by row.arg
+void KeyFaster(const KeyRow& row, uint8_t code);
+void KeySlower(const KeyRow& row, uint8_t code);
+void KeyRangeScan(const KeyRow& row, uint8_t code);   // row.text and row.arg for the first code

@@ -9,6 +9,7 @@
 #include "commands/command_line.h"
 #include "commands/send.h"
 #include "config/config.h"
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "panel/panel.h"
 #include "platform/files.h"
@@ -27,7 +28,6 @@ constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kFieldAttr = 0x1B;  // light cyan on blue
-constexpr int kPanelWindow = 7;
 
 // ---- Completion rules of the fields.
 
@@ -60,7 +60,7 @@ static bool DestinationComplete(const char* e, int n) {
 
 static bool SpeedComplete(const char* e, int n) { return n == 5 || (n == 4 && e[0] == '0') || Is(e, "0"); }
 
-FieldForm fieldForms[FIELD_COUNT] = {
+const FieldForm kFieldForms3[FIELD_COUNT] = {
     // col row width cursor  minus  point  X      Z
     {78, 5, 2, 79, false, false, false, false, MineDelayComplete},
     {51, 5, 4, 54, true, false, true, false, BearingComplete},
@@ -69,7 +69,6 @@ FieldForm fieldForms[FIELD_COUNT] = {
     {16, 5, 6, 21, true, false, true, true, DestinationComplete},
     {41, 4, 5, 45, false, true, true, false, SpeedComplete},
 };
-int fieldWindow = kPanelWindow;
 
 // ---- The field editor.
 
@@ -131,6 +130,10 @@ static bool EndKey(const FieldForm& f, uint8_t k, FieldEnd* end) {
 
 FieldEntry EditField(const FieldForm& f) {
   FieldEntry e = {};
+  if (!f.complete) {
+    e.end = FIELD_ESCAPE;
+    return e;
+  }
   TextGotoXY(f.col, f.row);
   TextSetAttr(kFieldAttr);
   for (int i = 0; i < f.width; i++) TextWriteChar(' ');
@@ -150,32 +153,32 @@ FieldEntry EditField(const FieldForm& f) {
 // ---- Editors run in the panel window.
 
 static void MineDelayEntry() {
-  FieldEntry e = EditField(fieldForms[FIELD_MINE_DELAY]);
+  FieldEntry e = EditField(edition->fields[FIELD_MINE_DELAY]);
   int32_t v;
   if (e.end == FIELD_COMPLETE && ReadInteger(e.text, &v) == 0 && v >= 1 && v <= 50)
     ship.mineDelay = static_cast<int16_t>(v);
 }
 
 static void SpeedEntry() {
-  FieldEntry e = EditField(fieldForms[FIELD_SPEED]);
+  FieldEntry e = EditField(edition->fields[FIELD_SPEED]);
   SetDesiredSpeed(e.text, e.end);
 }
 
 static void HeadingEntry() {
-  FieldEntry e = EditField(fieldForms[FIELD_HEADING]);
+  FieldEntry e = EditField(edition->fields[FIELD_HEADING]);
   SetHeadingLock(e.text, e.end);
 }
 
 static void SectorEntry() {
-  FieldEntry x = EditField(fieldForms[FIELD_DEST_X]);
+  FieldEntry x = EditField(edition->fields[FIELD_DEST_X]);
   FieldEntry y = {};
   y.end = FIELD_ESCAPE;
-  if (x.end != FIELD_X && x.end != FIELD_Z) y = EditField(fieldForms[FIELD_DEST_Y]);
+  if (x.end != FIELD_X && x.end != FIELD_Z) y = EditField(edition->fields[FIELD_DEST_Y]);
   SetSectorLock(x.text, x.end, y.text, y.end);
 }
 
 static void BearingEntry() {
-  FieldEntry e = EditField(fieldForms[FIELD_BEARING]);
+  FieldEntry e = EditField(edition->fields[FIELD_BEARING]);
   SetBearingLock(e.text, e.end);
 }
 
@@ -185,7 +188,7 @@ static void InPanelWindow(void (*entry)()) {
   WindowRecord current;
   SaveWindow(&current);
   windowRecords[currentWindow] = current;
-  RestoreWindow(windowRecords[fieldWindow]);
+  RestoreWindow(windowRecords[edition->windows.panel]);
   entry();
   RestoreWindow(current);
   DrawPanel();
@@ -243,7 +246,7 @@ static void AnswerReport(char key) {
   ClosePrompt();
 }
 
-static void AnswerExit(char key) {
+void AnswerExit(char key) {
   if (Upper(key) == 'Y') exitRequested = true;
   ClosePrompt();
 }
@@ -271,7 +274,7 @@ static void SwitchLogging() {
     return;
   }
   FallingSweep();
-  if (!LogClose()) IoErrorHalt(screenForms.logName, errno);
+  if (!LogClose()) IoErrorHalt(edition->screen.logName, errno);
 }
 
 // The change prompt's sub-prompts: the key's range and what it sets.
@@ -340,25 +343,22 @@ static void AnswerAutopilot(char key) {
   for (const AutopilotKey& a : kAutopilotKeys)
     if (a.key == u) InPanelWindow(a.entry);
   if (u == 'X') {
-    AutopilotOff();
+    edition->navigation.autopilotOff();
     DrawPanel();
   }
   ClosePrompt();
 }
 
-struct PromptAnswer {
-  char state;
-  void (*answer)(char key);
-};
-
-static const PromptAnswer kAnswers[] = {
+const PromptAnswer kPromptAnswers3[] = {
     {'R', AnswerReport}, {'X', AnswerExit}, {'Y', AnswerYell}, {'K', AnswerChange}, {'A', AnswerAutopilot},
 };
+const int kPromptAnswerCount3 = sizeof kPromptAnswers3 / sizeof kPromptAnswers3[0];
 
 void AnswerPrompt(char key) {
-  for (const PromptAnswer& p : kAnswers) {
-    if (p.state == promptState) {
-      p.answer(key);
+  const PromptForms& p = edition->prompts;
+  for (int i = 0; i < p.count; i++) {
+    if (p.rows[i].state == promptState) {
+      p.rows[i].answer(key);
       return;
     }
   }

@@ -26,9 +26,8 @@ struct FieldForm {
 
 enum FieldId { FIELD_MINE_DELAY, FIELD_BEARING, FIELD_HEADING, FIELD_DEST_X, FIELD_DEST_Y, FIELD_SPEED, FIELD_COUNT };
 
-// The fields of this edition; the older edition puts its own positions in.
-extern FieldForm fieldForms[FIELD_COUNT];
-extern int fieldWindow;  // the window the fields lie in (the panel window)
+// The newer edition's places; the fields lie in the panel window.
+extern const FieldForm kFieldForms3[FIELD_COUNT];
 
 struct FieldEntry {
   char text[kEntryMax + 1];
@@ -36,9 +35,22 @@ struct FieldEntry {
   FieldEnd end;
 };
 
+// What an open prompt does with the key that answers it.
+struct PromptAnswer {
+  char state;
+  void (*answer)(char key);
+};
+
+// The newer edition's prompts.
+extern const PromptAnswer kPromptAnswers3[];
+extern const int kPromptAnswerCount3;
+
 void PromptsInit();
 void OpenPrompt(char state, const char* text);
 void ClosePrompt();
 void AnswerPrompt(char key);
 // Blocks reading keys until the entry ends (CR, ESC, X, Z or complete).
+// A field the edition does not have ends at once, as ESC.
 FieldEntry EditField(const FieldForm& field);
+// The exit prompt's answer: Y asks the main loop to end.
+void AnswerExit(char key);

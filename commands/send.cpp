@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands/autopilot.h"
+#include "editions/edition.h"
 #include "panel/panel.h"
 #include "recognition/ship_state.h"
 #include "serial/port.h"
@@ -13,8 +14,8 @@ char commandBuffer[kCommandBufferMax + 1];
 
 void SendInit() { commandBuffer[0] = 0; }
 
-void SendCommand(const char* text) {
-  char copy[kSendTextMax + 2];
+int WireText(const char* text, char* copy, int room) {
+  if (room < kSendTextMax + 1) return 0;
   int n = static_cast<int>(strnlen(text, kSendTextMax));
   std::memcpy(copy, text, n);
   // A marker at the very end stands for the final carriage return.
@@ -29,10 +30,16 @@ void SendCommand(const char* text) {
     }
   }
   if (out == 0 || copy[out - 1] != '\r') copy[out++] = '\r';
+  return out;
+}
+
+void SendCommand(const char* text) {
+  char wire[2 * kSendTextMax + 2];
+  int out = edition->wireText(text, wire, sizeof wire);
   // A line that refuses a byte within its bound refuses the rest too; give
   // up at once rather than wait out every byte.
   for (int i = 0; i < out; i++)
-    if (!PortSendByte(static_cast<uint8_t>(copy[i]))) return;
+    if (!PortSendByte(static_cast<uint8_t>(wire[i]))) return;
 }
 
 // Where a speed lies on the warp-factor scale. A NaN falls in none of the
@@ -120,8 +127,8 @@ static int16_t TurnToDesiredHeading() {
 }
 
 void ApplySpeed() {
-  if (SectorLockApplies())
-    SteerToDestination();
+  if (edition->navigation.sectorLockApplies())
+    edition->navigation.steerToDestination();
   else if (HeadingLockOn())
     SendHelm(TurnToDesiredHeading());
   else

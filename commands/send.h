@@ -11,9 +11,12 @@ extern char commandBuffer[kCommandBufferMax + 1];
 // Start value of the command buffer (empty).
 void SendInit();
 
-// Types text to the host: "^M" becomes a carriage return, and a final
-// carriage return follows.
+// Types text to the host in the edition's wire form.
 void SendCommand(const char* text);
+// The newer edition's wire form: "^M" becomes a carriage return, and a
+// final carriage return follows; text past kSendTextMax is cut. Needs
+// room for kSendTextMax + 1 bytes; returns their number.
+int WireText(const char* text, char* out, int room);
 // Speed word for the desired speed, then the turn brought into -179..180.
 // Sends nothing when the desired speed is negative, or zero while the
 // reported speed is negative (an unreadable report).

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "config/config.h"
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "frame/start_screens.h"
 #include "panel/panel.h"
@@ -14,8 +15,6 @@
 #include "recognition/sensor_display.h"
 #include "screen/windows.h"
 
-constexpr int kSensorWindow = 5;
-constexpr int kConfigWindow = 10;
 constexpr uint8_t kFrameAttr = 0x09;   // light blue on black
 constexpr uint8_t kPromptAttr = 0x03;  // cyan
 constexpr uint8_t kInputAttr = 0x07;   // light grey
@@ -101,10 +100,10 @@ void ConfigDialog() {
   // The dialog draws over the sensor display: keep its picture.
   uint8_t* page = ShownSensorPage();
   if (page) {
-    RestoreWindow(windowRecords[kSensorWindow]);
+    RestoreWindow(windowRecords[edition->windows.sensor]);
     SaveArea(page);
   }
-  RestoreWindow(windowRecords[kConfigWindow]);
+  RestoreWindow(windowRecords[edition->windows.configuration]);
   DrawBox("\xB8" "Configuration" "\xD5", kDoubleFrame, kFrameAttr, kFrameAttr);
   TextClrScr();
   for (const NumberQuestion& q : kQuestions) AskNumber(q);
@@ -113,7 +112,7 @@ void ConfigDialog() {
   if (!SaveConfig(&err)) IoErrorHalt(kConfigFileName, err);
   UnframeWindow();
   if (page) {
-    RestoreWindow(windowRecords[kSensorWindow]);
+    RestoreWindow(windowRecords[edition->windows.sensor]);
     RestoreArea(page);
   }
   RestoreWindow(first);

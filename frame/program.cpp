@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "screen/ansi.h"
 #include "serial/port.h"
@@ -12,11 +13,11 @@ void ConsoleLine(const char* s) {
   std::fflush(stdout);
 }
 
-void ProgramBody(const ProgramForms& forms, int argc, char** argv) {
+void ProgramBody(int argc, char** argv) {
   PortInit();
   AnsiInit();
-  forms.startUp(argc, argv);
+  edition->program.startUp(argc, argv);
   RunMainLoop();
-  forms.shutDown();
+  edition->program.shutDown();
   __builtin_unreachable();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "config/config.h"
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "panel/panel.h"
 #include "platform/video.h"
@@ -13,11 +14,6 @@
 #include "serial/port.h"
 
 StartImages startImages;
-
-constexpr int kTerminalWindow = 1;
-constexpr int kCommandWindow = 3;
-constexpr int kSensorWindow = 5;
-constexpr int kHelpWindow = 11;
 
 constexpr uint8_t kHelpAttr = 0x1A;    // light green on blue
 constexpr uint8_t kFrameAttr = 0x13;   // cyan on blue
@@ -126,8 +122,8 @@ static uint8_t* TakeImage() {
   return block;
 }
 
-static void DrawHelpImage() {
-  RestoreWindow(windowRecords[kHelpWindow]);
+void DrawHelpImage3() {
+  RestoreWindow(windowRecords[edition->windows.help]);
   DrawBox("\xB8 Vantarion Control Panel V1.14 Help Screen \xD5", kDoubleFrame, kHelpAttr, kHelpAttr);  // ╕ ╒
   TextClrScr();
   char heading[80];
@@ -145,12 +141,12 @@ static void DrawHelpImage() {
 // ---- sensor display and command window ----
 
 static void DrawSensorFrame() {
-  currentWindow = kSensorWindow;
-  RestoreWindow(windowRecords[kSensorWindow]);
+  currentWindow = edition->windows.sensor;
+  RestoreWindow(windowRecords[edition->windows.sensor]);
   TextClrScr();
   DrawBox("\xB8Tactical Sensor Display\xD5", kDoubleFrame, kFrameAttr, kFrameAttr);  // ╕ ╒
-  SaveWindow(&windowRecords[kSensorWindow]);
-  for (int kind = 1; kind <= 2; kind++) {  // both pages start blank; the range scan's stays shown
+  SaveWindow(&windowRecords[edition->windows.sensor]);
+  for (int kind = 1; kind <= edition->sensorPages; kind++) {  // all start blank; the last stays shown
     sensorKind = kind;
     startImages.sensorPages[kind] = TakeImage();
   }
@@ -164,8 +160,8 @@ static void MoveEdges(int left, int right) {
 }
 
 static void DrawCommandFrame() {
-  currentWindow = kCommandWindow;
-  RestoreWindow(windowRecords[kCommandWindow]);
+  currentWindow = edition->windows.command;
+  RestoreWindow(windowRecords[edition->windows.command]);
   TextClrScr();
   DrawBox("", kDoubleFrame, kFrameAttr, kFrameAttr);
   FillAt(1, 1, 1, '>', kFrameAttr);
@@ -173,7 +169,7 @@ static void DrawCommandFrame() {
   TextClrScr();
   MoveEdges(0, -3);  // room for the length counter
   FillAt(TextWhereX(), TextWhereY(), 1, kMarkerChar, kMarkerAttr);
-  SaveWindow(&windowRecords[kCommandWindow]);
+  SaveWindow(&windowRecords[edition->windows.command]);
 }
 
 // ---- terminal window banner ----
@@ -194,8 +190,8 @@ static const char* SoundLine() {
 }
 
 static void WriteBanner() {
-  currentWindow = kTerminalWindow;
-  RestoreWindow(windowRecords[kTerminalWindow]);
+  currentWindow = edition->windows.terminal;
+  RestoreWindow(windowRecords[edition->windows.terminal]);
   TextClrScr();
   char line[128];
   TextWriteLn("Vantarion Control Panel, Version 1.14");
@@ -219,7 +215,7 @@ static void WriteBanner() {
 }
 
 void DrawStartScreens() {
-  DrawHelpImage();
+  edition->drawHelpImage();
   DrawSensorFrame();
   DrawCommandFrame();
   DrawPanel();

@@ -18,6 +18,8 @@ void StartScreensInit();
 // with the settings summary; leaves the terminal window current.
 void DrawStartScreens();
 void ReleaseStartScreens();
+// The newer edition's help screen image.
+void DrawHelpImage3();
 
 // "$" and the value's low twelve bits as three upper-case hex digits.
 std::string HexAddressText(uint16_t value);

@@ -12,6 +12,7 @@
 #include "panel/panel.h"
 #include "commands/send.h"
 #include "config/config.h"
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "frame/program.h"
 #include "frame/start_screens.h"
@@ -122,6 +123,11 @@ int TextModeRows(int cols, int rows) {
   return rows >= 50 ? 50 : 43;
 }
 
+int WindowTable3(int rows, WindowRect* table) {
+  BuildWindowTable(rows, table);
+  return kMaxWindows;
+}
+
 void BuildWindowTable(int rows, WindowRect* table) {
   static const WindowRect kTable[kMaxWindows] = {
       {1, 23, 80, 0, 0x02},   // terminal window; bottom R-3
@@ -212,15 +218,14 @@ void StartUp(int argc, char** argv) {
   int rows = TakeTextMode(43, TextModeRows, "VTRX3 requires EGA or VGA!");
   if (rows == 0) ShowUsageAndHalt();
   WindowRect table[kMaxWindows];
-  BuildWindowTable(rows, table);
-  SetUpWindows(table, kMaxWindows);
+  SetUpWindows(table, edition->windowTable(rows, table));
   DrawStartScreens();
   CarrierTone();
 }
 
 void ShutDown() {
   PortClose();
-  if (loggingOn && !LogClose()) IoErrorHalt(screenForms.logName, errno);
+  if (loggingOn && !LogClose()) IoErrorHalt(edition->screen.logName, errno);
   ReleaseStartScreens();
   TerminalClose();
   std::exit(0);

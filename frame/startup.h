@@ -33,6 +33,8 @@ int TextModeRows(int cols, int rows);
 
 // The newer edition's window table for a screen of rows rows.
 void BuildWindowTable(int rows, WindowRect* table);
+// The same as the edition's window table form; returns the count.
+int WindowTable3(int rows, WindowRect* table);
 
 // Opens the COM port or ends the program with one line naming the port,
 // its device and the system's error.

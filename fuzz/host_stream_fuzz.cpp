@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "config/config.h"
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "frame/startup.h"
 #include "platform/uart.h"
@@ -17,6 +18,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
   if (!ready) {
+    UseEdition(kEdition3);
     UartUseLoopback(true);
     PortInit();
     PortOpen(1);

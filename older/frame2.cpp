@@ -8,6 +8,7 @@
 #include "commands/prompts.h"
 #include "commands/send.h"
 #include "config/config.h"
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "frame/program.h"
 #include "frame/start_screens.h"
@@ -22,6 +23,7 @@
 #include "platform/video.h"
 #include "recognition/numbers.h"
 #include "recognition/ship_state.h"
+#include "screen/host_stream.h"
 #include "serial/port.h"
 
 const WindowRect kWindowTable2[kWindowCount2] = {
@@ -37,8 +39,6 @@ const WindowRect kWindowTable2[kWindowCount2] = {
     {1, 1, 80, 25, 0x1A},   // help window
     {1, 1, 80, 25, 0x02},   // full-screen window
 };
-
-const ScreenForms kScreenForms2 = {160, nullptr, 1, 6};
 
 static const char* const kUsage2[] = {
     "Vantarion Control Panel, Version 1.03",
@@ -86,14 +86,9 @@ const AnsiFinal kAnsiFinals2[] = {
     {'B', CursorDown2}, {'C', CursorRight2}, {'H', CursorPosition2}, {'f', CursorPosition2}};
 const int kAnsiFinalCount2 = sizeof kAnsiFinals2 / sizeof kAnsiFinals2[0];
 
-// The older edition's panel layout is not built yet: the screen keeps the
-// sensor frame and the command frame, and the panel area stays empty.
-static void NoPanel() {}
-
-void UseOlderEdition() {
-  panelForms = PanelForms{NoPanel, NoPanel};
-  screenForms = kScreenForms2;
-  AnsiUseFinals(kAnsiFinals2, kAnsiFinalCount2);
+int WindowTable2(int, WindowRect* table) {
+  for (int i = 0; i < kWindowCount2; i++) table[i] = kWindowTable2[i];
+  return kWindowCount2;
 }
 
 CommandLineResult2 ParseCommandLine2(int argc, char** argv, int* comPort, std::string* device,
@@ -136,8 +131,9 @@ static void StartValues2() {
 }
 
 static void DrawCommandFrame2() {
-  currentWindow = 3;
-  RestoreWindow(windowRecords[3]);
+  int command = edition->windows.command;
+  currentWindow = command;
+  RestoreWindow(windowRecords[command]);
   TextClrScr();
   DrawBox("", kDoubleFrame, 0x13, 0x13);
   FillAt(1, 1, 1, '>', 0x13);
@@ -145,16 +141,17 @@ static void DrawCommandFrame2() {
   TextClrScr();
   TextWindow(text.left, text.top, text.right - 3, text.bottom);
   FillAt(TextWhereX(), TextWhereY(), 1, 0x0F, 0x9A);
-  SaveWindow(&windowRecords[3]);
+  SaveWindow(&windowRecords[command]);
 }
 
 static void DrawSensorFrame2() {
-  currentWindow = 6;
-  RestoreWindow(windowRecords[6]);
+  int sensor = edition->windows.sensor;
+  currentWindow = sensor;
+  RestoreWindow(windowRecords[sensor]);
   TextClrScr();
   DrawBox("\xB8Tactical Sensor Display\xD5", kDoubleFrame, 0x13, 0x13);
-  SaveWindow(&windowRecords[6]);
-  for (int page = 1; page <= 4; page++) {
+  SaveWindow(&windowRecords[sensor]);
+  for (int page = 1; page <= edition->sensorPages; page++) {
     startImages.sensorPages[page] = static_cast<uint8_t*>(std::malloc(AreaSize()));
     SaveArea(startImages.sensorPages[page]);
   }
@@ -187,8 +184,8 @@ static void WriteGalaxySummary() {
 }
 
 static void WriteBanner2(int comPort) {
-  currentWindow = 1;
-  RestoreWindow(windowRecords[1]);
+  currentWindow = edition->windows.terminal;
+  RestoreWindow(windowRecords[currentWindow]);
   TextClrScr();
   TextWriteLn("Vantarion Control Panel, Version 1.03");
   TextWriteLn("Compiled:  30 Aug 1993");
@@ -226,7 +223,8 @@ void StartUp2(int argc, char** argv) {
   LoadMacros("vtrx2.key");
   LoadGalaxyConfig();
   if (TakeTextMode(25, TextModeRows2, "VTRX2 needs an 80-column, 25-row screen.") == 0) ShowUsageAndHalt2();
-  SetUpWindows(kWindowTable2, kWindowCount2);
+  WindowRect table[kMaxWindows];
+  SetUpWindows(table, edition->windowTable(25, table));
   DrawSensorFrame2();
   DrawCommandFrame2();
   DrawPanel();

@@ -4,14 +4,12 @@
 #include <string>
 
 #include "screen/ansi.h"
-#include "screen/host_stream.h"
 #include "screen/windows.h"
 
 constexpr int kWindowCount2 = 11;
 extern const WindowRect kWindowTable2[kWindowCount2];
 extern const AnsiFinal kAnsiFinals2[];
 extern const int kAnsiFinalCount2;
-extern const ScreenForms kScreenForms2;
 
 enum CommandLineResult2 { CMDLINE2_OK = 0, CMDLINE2_BAD_PORT, CMDLINE2_MISSING };
 
@@ -20,8 +18,8 @@ enum CommandLineResult2 { CMDLINE2_OK = 0, CMDLINE2_BAD_PORT, CMDLINE2_MISSING }
 CommandLineResult2 ParseCommandLine2(int argc, char** argv, int* comPort, std::string* device,
                                      std::string* message);
 
-// Installs the older edition's forms into the shared subsystems.
-void UseOlderEdition();
+// The window table form: kWindowTable2 whatever the rows.
+int WindowTable2(int rows, WindowRect* table);
 void StartUp2(int argc, char** argv);
 [[noreturn]] void ShowUsageAndHalt2();
 [[noreturn]] void ShutDown2();

@@ -2,12 +2,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "panel/panel.h"
 #include "platform/clock.h"
 #include "screen/windows.h"
 
-constexpr int kPanelWindow = 7;
 constexpr int kClockColumn = 60, kClockRow = 4;
 constexpr int kAnimationColumn = 26, kAnimationRow = 2;
 constexpr uint8_t kClockAttr = 0x1B;      // light cyan on blue
@@ -181,7 +181,7 @@ static void ChooseAnimation() {
 
 void ClockTickNewer() {
   TimeOfDay t = ClockNow();
-  SwitchToWindow(currentWindow, kPanelWindow);
+  SwitchToWindow(currentWindow, edition->windows.panel);
   char clock[16];
   std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", t.hour, t.minute, t.second);
   WriteAt(kClockColumn, kClockRow, clock, kClockAttr);

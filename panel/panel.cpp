@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "commands/prompts.h"
+#include "editions/edition.h"
 #include "config/config.h"
 #include "frame/frame.h"
 #include "platform/video.h"
@@ -15,11 +16,6 @@
 #include "screen/windows.h"
 
 PanelState panel = {false, 0, 0};
-PanelForms panelForms = {DrawPanelNewer, ClockTickNewer};
-
-constexpr int kCommandWindow = 3;
-constexpr int kPanelWindow = 7;
-constexpr int kIndicatorWindow = 8;
 
 constexpr uint8_t kPanelAttr = 0x13;      // cyan on blue: static text, frames
 constexpr uint8_t kStopAttr = 0x1A;       // light green on blue
@@ -403,7 +399,7 @@ static void MoveEdges(int left, int top, int right, int bottom) {
 // The command window's record describes its typing area; the frame is
 // drawn around the whole window and the record saved as it was.
 static void DrawCommandFrame() {
-  RestoreWindow(windowRecords[kCommandWindow]);
+  RestoreWindow(windowRecords[edition->windows.command]);
   MoveEdges(-1, 0, 3, 0);  // back over the prompt sign and the length counter
   UnframeWindow();
   char title[kPromptTextMax + 8];
@@ -418,11 +414,11 @@ static void DrawCommandFrame() {
   FillAt(1, 1, 1, '>', kPanelAttr);
   MoveEdges(1, 0, -3, 0);
   FillAt(text.x, text.y, 1, kMarkerChar, kMarkerAttr);
-  SaveWindow(&windowRecords[kCommandWindow]);
+  SaveWindow(&windowRecords[edition->windows.command]);
 }
 
 static void DrawPanelBody() {
-  RestoreWindow(windowRecords[kPanelWindow]);
+  RestoreWindow(windowRecords[edition->windows.panel]);
   int row = 1;
   for (const CellRow& r : kPanelCells) WriteCellsAt(1, row++, r.cells, r.n);
   if (ship.sectorKnown) CheckPerimeter();
@@ -434,7 +430,7 @@ static void DrawPanelBody() {
 }
 
 static void DrawIndicators() {
-  RestoreWindow(windowRecords[kIndicatorWindow]);
+  RestoreWindow(windowRecords[edition->windows.indicator]);
   const std::array<CellRow, 3>& r = kIndicatorCells;
   WriteCellsAt(1, 1, r[0].cells, r[0].n);
   for (int row = 2; row < kIndicatorHeight; row++) WriteCellsAt(1, row, r[1].cells, r[1].n);
@@ -453,5 +449,5 @@ void DrawPanelNewer() {
   RestoreWindow(windowRecords[currentWindow]);
 }
 
-void DrawPanel() { panelForms.draw(); }
-void ClockTick() { panelForms.tick(); }
+void DrawPanel() { edition->panel.draw(); }
+void ClockTick() { edition->panel.tick(); }

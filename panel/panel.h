@@ -17,20 +17,14 @@ struct PanelState {
 
 extern PanelState panel;
 
-// The edition's panel: what DrawPanel and ClockTick draw.
-struct PanelForms {
-  void (*draw)();
-  void (*tick)();
-};
-extern PanelForms panelForms;
-
+// The newer edition's panel forms.
 void DrawPanelNewer();
 void ClockTickNewer();
 
 // Start values: not at the perimeter, no animation chosen.
 void PanelInit();
 
-// Repaints the command frame, the panel and the indicator column from the
+// The edition's panel. Repaints the command frame, the panel and the indicator column from the
 // ship state. Leaves the active window, its cursor and attribute as found.
 void DrawPanel();
 // The main loop's clock step: the clock and the animation frame.

@@ -4,6 +4,7 @@
 
 #include "commands/autopilot.h"
 #include "commands/send.h"
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "panel/panel.h"
 #include "recognition/pieces.h"
@@ -154,7 +155,7 @@ void DeadStop(const Match&) {
   ship.motionState = 'S';
   ship.speed = 0.0f;
   CaptureClear();
-  CheckArrival();
+  edition->navigation.checkArrival();
   DrawPanel();
 }
 
@@ -168,8 +169,8 @@ void NewHeading(const Match& m) {
 void SectorChange(const Match& m) {
   Piece t = m.more;
   SetSector(UpTo(t, " "), Between(t, " ", "\r"));
-  SteerToDestination();
-  CheckArrival();
+  edition->navigation.steerToDestination();
+  edition->navigation.checkArrival();
   CaptureClear();
   DrawPanel();
 }

@@ -6,9 +6,9 @@
 
 #include "commands/send.h"
 #include "config/config.h"
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "frame/start_screens.h"
-#include "frame/startup.h"
 #include "platform/uart.h"
 #include "platform/video.h"
 #include "recognition/checks.h"
@@ -123,7 +123,7 @@ static std::string Cause() {
   if (trace.count == 0) return "no check";
   std::string c;
   for (int i = 0; i < trace.count; i++) {
-    const Check& k = checkTable[trace.rows[i]];
+    const Check& k = edition->recognition.rows[trace.rows[i]];
     if (i) c += ", ";
     c += "check " + std::to_string(k.number) + " " + k.name;
   }
@@ -141,9 +141,7 @@ void ReplayStart() {
   PortOpen(1);
   VideoReset(50);
   WindowRect table[kMaxWindows];
-  BuildWindowTable(50, table);
-  SetUpWindows(table, kMaxWindows);
-  AnsiUseFinals(nullptr, 0);
+  SetUpWindows(table, edition->windowTable(50, table));
   AnsiInit();
   HostStreamInit();
   ReleaseStartScreens();

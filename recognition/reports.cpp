@@ -4,6 +4,7 @@
 
 #include "commands/autopilot.h"
 #include "commands/send.h"
+#include "editions/edition.h"
 #include "panel/panel.h"
 #include "recognition/helm_messages.h"
 #include "recognition/pieces.h"
@@ -66,7 +67,7 @@ void OrbitLine(const Match& m) {
   ship.speed = 0.0f;
   ship.desiredSpeed = 0.0f;
   ship.motionState = 'O';
-  SteerToDestination();
+  edition->navigation.steerToDestination();
   CaptureClear();
   DrawPanel();
 }
@@ -90,7 +91,7 @@ void SpeedLine(const Match& m) {
 void HeadingLine(const Match& m) {
   ship.heading = ReadHeading(UpTo(m.more, "\r"));
   ResumeAutopilot();
-  CheckArrival();
+  edition->navigation.checkArrival();
   CaptureClear();
   DrawPanel();
 }

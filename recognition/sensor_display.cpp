@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "frame/start_screens.h"
 #include "panel/panel.h"
@@ -45,7 +46,9 @@ int SensorTitle(const char* header, int n, char* out, int size) {
   return total;
 }
 
-static uint8_t* SensorPage(int kind) { return kind == 1 || kind == 2 ? startImages.sensorPages[kind] : nullptr; }
+static uint8_t* SensorPage(int kind) {
+  return kind >= 1 && kind <= edition->sensorPages ? startImages.sensorPages[kind] : nullptr;
+}
 
 // "(s:" is followed by X, a blank, Y and ")".
 static void ReadHeaderSector(Piece h) {
@@ -60,7 +63,7 @@ void OpenSensorDisplay(const char* header, int n) {
   n = n < kHeaderMax ? n : kHeaderMax;
   CaptureClear();
   SaveWindow(&windowRecords[currentWindow]);
-  currentWindow = screenForms.sensorWindow;
+  currentWindow = edition->windows.sensor;
   RestoreWindow(windowRecords[currentWindow]);
   // The picture on screen becomes the stored picture of its kind.
   if (uint8_t* page = SensorPage(sensorKind)) SaveArea(page);

@@ -2,21 +2,15 @@
 
 #include <cstring>
 
+#include "editions/edition.h"
 #include "platform/video.h"
 
 AnsiState ansi;
-static const AnsiFinal* overrides = nullptr;  // the edition's own rows
-static int overrideCount = 0;
 
 constexpr uint8_t kEsc = 0x1B;
 
 // SGR colour 0..7 to PC colour number.
 static const int kColourMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void AnsiUseFinals(const AnsiFinal* f, int count) {
-  overrides = f;
-  overrideCount = count;
-}
 
 void AnsiInit() {
   std::memset(&ansi, 0, sizeof ansi);
@@ -85,7 +79,7 @@ static const AnsiFinal* FindIn(const AnsiFinal* table, int count, uint8_t c) {
 }
 
 static const AnsiFinal* FindFinal(uint8_t c) {
-  const AnsiFinal* f = FindIn(overrides, overrideCount, c);
+  const AnsiFinal* f = FindIn(edition->ansi.rows, edition->ansi.count, c);
   return f ? f : FindIn(kAnsiFinals, kAnsiFinalCount, c);
 }
 

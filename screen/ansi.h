@@ -39,8 +39,6 @@ extern AnsiState ansi;
 extern const AnsiFinal kAnsiFinals[];  // the cursor rules bounded by 80x25
 extern const int kAnsiFinalCount;
 
-// An edition's own rows, looked up before the shared table.
-void AnsiUseFinals(const AnsiFinal* finals, int count);
 void AnsiInit();
 const AnsiText& AnsiTranslate(uint8_t c);
 

@@ -6,16 +6,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "panel/panel.h"
 #include "platform/video.h"
-#include "recognition/recognise.h"
 #include "screen/ansi.h"
 #include "screen/capture.h"
 #include "screen/windows.h"
 #include "serial/port.h"
 
-ScreenForms screenForms = {kCaptureMax, "VTRX3.LOG", 1, 5};
 HostStream hostStream = {false, true, false, 0, -1};
 
 const char kClosingFrameLine[] = "\r\n   +------------------------------+";
@@ -27,13 +26,13 @@ void HostStreamInit() {
   hostStream.sensorRowOpen = true;
   hostStream.sensorTableSeen = false;
   hostStream.lastCharacter = 0;
-  CaptureReset(screenForms.captureLength);
+  CaptureReset(edition->screen.captureLength);
 }
 
 bool LogOpen() {
-  if (!screenForms.logName) return false;
+  if (!edition->screen.logName) return false;
   int fd;
-  do fd = open(screenForms.logName, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  do fd = open(edition->screen.logName, O_WRONLY | O_CREAT | O_APPEND, 0644);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   hostStream.logFd = fd;
@@ -119,9 +118,9 @@ static bool ClosingFrameSeen() {
   }
   if (hostStream.sensorTableSeen && ClosingFrameSeen()) {
     CaptureClear();
-    currentWindow = screenForms.terminalWindow;
+    currentWindow = edition->windows.terminal;
     hostStream.sensorTableSeen = false;
-    RestoreWindow(windowRecords[screenForms.terminalWindow]);
+    RestoreWindow(windowRecords[edition->windows.terminal]);
     TextWrite("\r\n");
   }
 }
@@ -133,8 +132,8 @@ static void TakeCharacter(char ch) {
     LogClose();
     DrawPanel();
   }
-  if (currentWindow == screenForms.terminalWindow) Recognise();
-  if (currentWindow == screenForms.sensorWindow) RouteSensorChar(ch);
+  if (currentWindow == edition->windows.terminal) edition->recognition.pass();
+  if (currentWindow == edition->windows.sensor) RouteSensorChar(ch);
 }
 
 // Any byte, through the emulator's whole state machine. Out of line, so
@@ -146,7 +145,7 @@ static void TakeCharacter(char ch) {
   }
   const AnsiText& t = AnsiTranslate(b);
   if (t.n == 0) return;
-  if (currentWindow == screenForms.terminalWindow)
+  if (currentWindow == edition->windows.terminal)
     ShowInTerminal(t);
   else if (hostStream.sensorRowOpen)
     ShowInSensor(t);
@@ -160,7 +159,7 @@ static void TakeCharacter(char ch) {
 
 void HostStreamByte(uint8_t b) {
   hostStream.lastCharacter = b;
-  if (currentWindow == screenForms.terminalWindow && AnsiPassesThrough(b)) {
+  if (currentWindow == edition->windows.terminal && AnsiPassesThrough(b)) {
     // Nearly every byte: one character through to the terminal window.
     AnsiTranslatePlain(b);
     ShowCharInTerminal(b);

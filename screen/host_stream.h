@@ -4,13 +4,6 @@
 #pragma once
 #include <cstdint>
 
-struct ScreenForms {
-  int captureLength;    // characters the capture buffer keeps
-  const char* logName;  // the byte log, or nullptr when there is none
-  int terminalWindow;   // where host text goes
-  int sensorWindow;     // where scan tables go
-};
-
 struct HostStream {
   bool lineWrapped;       // CR after a printable char at column 1
   bool sensorRowOpen;     // inside a "|" row of a scan table
@@ -19,7 +12,6 @@ struct HostStream {
   int logFd;              // open log, or -1
 };
 
-extern ScreenForms screenForms;
 extern HostStream hostStream;
 
 // The closing frame line of the host's scan table.

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "editions/edition.h"
 #include "recognition/replay.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   }
   std::ostringstream bytes;
   bytes << in.rdbuf();
+  UseEdition(kEdition3);
   ReplayStart();
   std::fputs(ReplayBytes(bytes.str()).c_str(), stdout);
   return 0;

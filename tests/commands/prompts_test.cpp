@@ -1,5 +1,6 @@
 // The one-key prompts and the in-place field editors, driven by keys.
 #include "commands/prompts.h"
+#include "editions/edition.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -209,7 +210,7 @@ TEST_F(PromptTest, FieldEditorsAcceptAndComplete) {
     KeyQueueClear();
     for (const char* k = c.keys; *k; k++) KeyPush(static_cast<uint8_t>(*k));
     KeyPush('!');  // must still be there: the entry ends by itself
-    FieldEntry e = EditField(fieldForms[c.field]);
+    FieldEntry e = EditField(edition->fields[c.field]);
     EXPECT_STREQ(e.text, c.text) << c.keys;
     EXPECT_EQ(e.n, static_cast<int>(std::string(c.text).size())) << c.keys;
     EXPECT_EQ(e.end, c.end) << c.keys;
@@ -230,7 +231,7 @@ TEST_F(PromptTest, DestinationCompletesAtTheDigitsOfTheMaximum) {
     KeyQueueClear();
     for (const char* k = c.keys; *k; k++) KeyPush(static_cast<uint8_t>(*k));
     KeyPush('!');
-    FieldEntry e = EditField(fieldForms[FIELD_DEST_X]);
+    FieldEntry e = EditField(edition->fields[FIELD_DEST_X]);
     EXPECT_STREQ(e.text, c.text) << c.max;
     EXPECT_EQ(KeyQueueLength(), 1) << c.max;
   }
@@ -241,7 +242,7 @@ TEST_F(PromptTest, ExtendedKeysAreNotTakenByAnEditor) {
   KeyPushExtended(kAltX);
   KeyPush('5');
   KeyPush('\r');
-  FieldEntry e = EditField(fieldForms[FIELD_BEARING]);
+  FieldEntry e = EditField(edition->fields[FIELD_BEARING]);
   EXPECT_STREQ(e.text, "5");
 }
 
@@ -249,18 +250,18 @@ TEST_F(PromptTest, TheFieldShowsTheEntryRightAligned) {
   RestoreWindow(windowRecords[7]);
   WriteAt(51, 5, "1234", 0x13);
   KeyPush('\x1b');
-  EditField(fieldForms[FIELD_BEARING]);
+  EditField(edition->fields[FIELD_BEARING]);
   EXPECT_EQ(ScreenText(kPanelTop + 4, 51, 54), "    ");  // blanked at the start
   EXPECT_EQ(ScreenAttr(51, kPanelTop + 4), 0x1B);
   for (char k : std::string("-4\x1b")) KeyPush(static_cast<uint8_t>(k));
-  EditField(fieldForms[FIELD_BEARING]);
+  EditField(edition->fields[FIELD_BEARING]);
   EXPECT_EQ(ScreenText(kPanelTop + 4, 51, 54), "  -4");
   for (int col = 51; col <= 54; col++) EXPECT_EQ(ScreenAttr(col, kPanelTop + 4), 0x1B) << col;
   // Nothing outside the field is touched.
   WriteAt(55, 5, "#", 0x13);
   WriteAt(50, 5, "#", 0x13);
   for (char k : std::string("18\x1b")) KeyPush(static_cast<uint8_t>(k));
-  EditField(fieldForms[FIELD_BEARING]);
+  EditField(edition->fields[FIELD_BEARING]);
   EXPECT_EQ(ScreenText(kPanelTop + 4, 50, 55), "#  18#");
   EXPECT_EQ(TextWhereX(), 54);  // the cursor waits at the last column
   EXPECT_EQ(TextWhereY(), 5);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "older/frame2.h"
+#include "support/edition_guard.h"
 #include "support/screen_fixture.h"
 
 // Feeds bytes to the emulator alone and returns everything it handed back.
@@ -172,9 +173,9 @@ TEST(AnsiControls, VerticalTabAndFormFeed) {
 }
 
 TEST(AnsiOlderEdition, CursorRulesBoundedByTheWindow) {
+  EditionGuard older(kEdition2);
   VideoReset(25);
   SetUpWindows(kWindowTable2, kWindowCount2);
-  UseOlderEdition();
   AnsiInit();
   RestoreWindow(windowRecords[1]);  // 48x22 at the top left
 
@@ -192,5 +193,4 @@ TEST(AnsiOlderEdition, CursorRulesBoundedByTheWindow) {
   EXPECT_EQ(TextWhereY(), 22);
   Translate("\x1b[1;49H");
   EXPECT_EQ(TextWhereX(), 1);
-  AnsiUseFinals(nullptr, 0);
 }

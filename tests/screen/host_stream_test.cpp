@@ -11,6 +11,7 @@
 #include "config/config.h"
 #include "platform/tone.h"
 #include "screen/capture.h"
+#include "support/edition_guard.h"
 #include "support/screen_fixture.h"
 
 static std::string Captured() { return std::string(CaptureText(), CaptureLength()); }
@@ -49,7 +50,7 @@ TEST_F(HostStreamTest, CaptureKeepsTheLatestCharacters) {
   HostFeed(more);
   EXPECT_EQ(Captured(), more.substr(more.size() - 180));
 
-  screenForms.captureLength = 160;
+  EditionGuard older(kEdition2);
   HostStreamInit();
   HostFeed(more);
   EXPECT_EQ(Captured(), more.substr(more.size() - 160));
@@ -121,7 +122,7 @@ TEST_F(LogTest, FailingWriteTurnsLoggingOffOnce) {
 }
 
 TEST_F(LogTest, OlderEditionHasNoLog) {
-  screenForms.logName = nullptr;
+  EditionGuard older(kEdition2);
   EXPECT_FALSE(LogOpen());
   EXPECT_FALSE(loggingOn);
 }

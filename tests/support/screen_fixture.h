@@ -15,8 +15,6 @@ inline void FreshScreen(int rows = 50) {
   WindowRect table[kMaxWindows];
   BuildWindowTable(rows, table);
   SetUpWindows(table, kMaxWindows);
-  screenForms = ScreenForms{180, "VTRX3.LOG", 1, 5};
-  AnsiUseFinals(nullptr, 0);
   AnsiInit();
   HostStreamInit();
   currentWindow = 1;
