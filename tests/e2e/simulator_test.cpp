@@ -2,12 +2,23 @@
 // the game over telnet (or on a pseudo-terminal), the client reads it and
 // answers, the screen is read back. Each case starts the simulator in a
 // scenario that makes it short, at full speed with fast game time.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "player.h"
 #include "simulator_process.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -202,6 +213,85 @@ TEST(Simulator, TwoClientsMeetByRadioAndUnderFire) {
   EXPECT_TRUE(WaitInTerminalWindow(second.s, "We are under phaser fire from The Dauntless, Sir!"))
       << ScreenDump(second.s);
   EXPECT_TRUE(WaitInTerminalWindow(second.s, "Hull damage, Sir! Hull integrity at"));
+}
+
+// A caller of the simulator's line with no program: a socket to its
+// telnet port or the pseudo-terminal itself. -1 when it cannot be reached.
+int DialSimulator(const Simulator& sim) {
+  if (sim.where.rfind("/dev/", 0) == 0) return open(sim.where.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons((uint16_t)std::stoi(sim.where.substr(sim.where.find(':') + 1)));
+  inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+  if (fd >= 0 && connect(fd, (sockaddr*)&a, sizeof a) == 0) return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+// Reads from fd until done(all read) or ms pass.
+template <typename Done>
+std::string ReadUntil(int fd, Done done, int ms) {
+  std::string got;
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done(got) && std::chrono::steady_clock::now() < end) {
+    pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    char buf[4096];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, (size_t)n);
+  }
+  return got;
+}
+
+// The answers in the order they came: "h<heading>" for a turn, "S" for a
+// systems report.
+std::string AnswerSequence(const std::string& text) {
+  static const std::regex answer("heading (\\d+) degrees|Systems Report");
+  std::string seq;
+  for (std::sregex_iterator i(text.begin(), text.end(), answer), end; i != end; ++i)
+    seq += (*i)[1].matched ? "h" + (*i)[1].str() + " " : "S ";
+  return seq;
+}
+
+// A script typing 300 commands in one write: each is taken whole and
+// answered in turn, though the answers are far more than the line holds
+// at once.
+TEST(Simulator, AnswersEveryCommandOfABurstInOrder) {
+  const int kRounds = 50;
+  const char* const kRound[] = {"rot 1", "rep sys", "rep sys", "rep sys", "rep sys", "rep sys"};
+  std::string burst, want, wantLogged;
+  for (int i = 1; i <= kRounds; i++) {
+    for (const char* command : kRound) {
+      burst += std::string(command) + "\r";
+      wantLogged += std::string(command) + "|";
+    }
+    want += "h" + std::to_string(i) + " S S S S S ";
+  }
+  for (const char* line : {"--pty", "--telnet"}) {
+    PlayerDir dir;
+    std::string log = dir.path + "/typed.log";
+    std::vector<std::string> args = {"--tick", "60000", "--start", "0,0,0,0", "--log", log, line};
+    if (std::string(line) == "--telnet") args.push_back("0");
+    Simulator sim;
+    ASSERT_TRUE(StartSimulator(&sim, args)) << line;
+    int fd = DialSimulator(sim);
+    ASSERT_GE(fd, 0) << line;
+    ReadUntil(fd, [](const std::string& got) { return got.find("Navigating") != std::string::npos; }, kWaitMs);
+    ASSERT_EQ(write(fd, burst.data(), burst.size()), (ssize_t)burst.size()) << line;
+    std::string got = ReadUntil(fd, [&](const std::string& g) { return AnswerSequence(g) == want; }, 30000);
+    close(fd);
+    EXPECT_EQ(AnswerSequence(got), want) << line;
+    // The log: "tick caller line", and once a telnet caller's terminal.
+    std::istringstream typed(FileRead(log));
+    std::string entry, logged;
+    static const std::regex typedLine("\\d+ 1 (.*)");
+    std::smatch m;
+    while (std::getline(typed, entry))
+      if (std::regex_match(entry, m, typedLine) && m[1].str().rfind("(terminal", 0) != 0) logged += m[1].str() + "|";
+    EXPECT_EQ(logged, wantLogged) << line << ": every line logged whole";
+  }
 }
 
 }  // namespace

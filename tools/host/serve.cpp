@@ -35,6 +35,11 @@ constexpr int kMaxLines = kMaxPlayers;
 constexpr int kClientCheckMs = 100;  // how often an idle pseudo-terminal is looked at
 constexpr int kPaceStepMs = 10;      // the pace's granularity
 constexpr int kWireLimit = 65536;    // a caller that reads nothing is let go
+// Typed bytes reach the game only while less than this waits to go out to
+// the caller: a burst of commands stays in the line (the pseudo-terminal's
+// or the socket's buffers hold it) and each is answered in turn, at the
+// line's pace, instead of all answers at once overflowing the wire.
+constexpr size_t kTypeAhead = 1024;
 
 enum LineKind { LINE_PTY, LINE_TELNET };
 
@@ -45,6 +50,8 @@ struct Line {
   int player;           // the caller's slot in the game
   TelnetPeer* telnet;   // telnet lines only
   std::string wire;     // bytes for the fd, protocol included
+  std::string typed;    // received, not yet taken by the game
+  bool callerDone;      // the caller sent all it will (telnet end of stream)
   double credit;        // bytes the pace allows now
   bool described;       // the log has the caller's terminal
 };
@@ -173,8 +180,16 @@ static void ParseArgs(int argc, char** argv) {
 // --- lines ---
 
 static void TypedOnLine(void* context, const char* bytes, size_t n) {
-  Line* line = static_cast<Line*>(context);
-  SimInput(line->player, bytes, n);
+  static_cast<Line*>(context)->typed.append(bytes, n);
+}
+
+static size_t Unsent(const Line& l) { return galaxy.players[l.player].out.size() + l.wire.size(); }
+
+// The game takes what was typed, byte by byte, while its answers keep up.
+static void LineTake(Line& l) {
+  size_t taken = 0;
+  while (taken < l.typed.size() && Unsent(l) < kTypeAhead) SimInput(l.player, &l.typed[taken++], 1);
+  l.typed.erase(0, taken);
 }
 
 static Line* LineOpen(LineKind kind, int fd) {
@@ -240,26 +255,31 @@ static void LineFlush(Line& l) {
   }
 }
 
+// One read; nothing more is read while the game has not taken it all.
 static void LineRead(Line& l) {
   char buf[4096];
-  for (;;) {
-    ssize_t n = read(l.fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) return;
-    if (n <= 0) {
-      if (l.kind == LINE_TELNET || errno == EIO) LineClose(l);
+  ssize_t n;
+  do n = read(l.fd, buf, sizeof buf);
+  while (n < 0 && errno == EINTR);
+  if (n < 0 && errno == EAGAIN) return;
+  if (n <= 0) {
+    // A telnet caller that ends its stream still gets its answers.
+    if (l.kind == LINE_TELNET && n == 0)
+      l.callerDone = true;
+    else if (l.kind == LINE_TELNET || errno == EIO)
+      LineClose(l);
+    return;
+  }
+  if (l.telnet) {
+    TelnetPeerReceive(l.telnet, buf, (size_t)n);
+    if (TelnetPeerBroken(l.telnet)) {
+      LineClose(l);
       return;
     }
-    if (l.telnet) {
-      TelnetPeerReceive(l.telnet, buf, (size_t)n);
-      if (TelnetPeerBroken(l.telnet)) {
-        LineClose(l);
-        return;
-      }
-    } else {
-      SimInput(l.player, buf, (size_t)n);
-    }
+  } else {
+    l.typed.append(buf, (size_t)n);
   }
+  LineTake(l);
 }
 
 // --- the pseudo-terminal ---
@@ -420,12 +440,14 @@ static void Step() {
     Player& p = galaxy.players[l.player];
     // A telnet caller is hung up on; a pseudo-terminal cannot hang up,
     // so whoever holds it next gets the banner again.
-    if (p.hangUp && p.out.empty() && l.wire.empty()) {
+    bool answered = l.typed.empty() && p.out.empty() && l.wire.empty();
+    if ((p.hangUp && p.out.empty() && l.wire.empty()) || (l.callerDone && answered)) {
       LineClose(l);
       continue;
     }
     LinePace(l, elapsed);
     LineFlush(l);
+    LineTake(l);
     if (l.wire.size() > kWireLimit) LineClose(l);
   }
 }
@@ -448,7 +470,8 @@ static int RunLoop() {
       index[i] = -1;
       if (!l.used) continue;
       index[i] = n;
-      fds[n++] = {l.fd, (short)(POLLIN | (l.wire.empty() ? 0 : POLLOUT)), 0};
+      bool reading = l.typed.empty() && !l.callerDone;
+      fds[n++] = {l.fd, (short)((reading ? POLLIN : 0) | (l.wire.empty() ? 0 : POLLOUT)), 0};
     }
     int timeout = -1;
     if (host.master >= 0 && !host.ptyCaller) timeout = kClientCheckMs;
