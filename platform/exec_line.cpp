@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -73,11 +74,54 @@ struct ChildPlan {
   std::vector<char*> envp;
 };
 
+// Where terminfo descriptions are looked for, in ncurses' order: $TERMINFO,
+// ~/.terminfo, $TERMINFO_DIRS (an empty entry standing for the system's
+// places), then the system's places.
+static const std::vector<std::string> kTerminfoSystemDirs = {"/etc/terminfo", "/lib/terminfo",
+                                                            "/usr/share/terminfo"};
+static std::vector<std::string> terminfoSystemDirs = kTerminfoSystemDirs;
+
+static bool HasDescription(const std::string& dir, const char* name) {
+  if (dir.empty()) return false;
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(name[0]));
+  // A directory by first letter, or by its hex code where file names
+  // ignore case.
+  for (const std::string& sub : {std::string(1, name[0]), std::string(hex)})
+    if (access((dir + "/" + sub + "/" + name).c_str(), R_OK) == 0) return true;
+  return false;
+}
+
+static bool HasSystemDescription(const char* name) {
+  for (const std::string& dir : terminfoSystemDirs)
+    if (HasDescription(dir, name)) return true;
+  return false;
+}
+
+static bool TerminfoHas(const char* name) {
+  const char* only = getenv("TERMINFO");
+  const char* home = getenv("HOME");
+  if (only && HasDescription(only, name)) return true;
+  if (home && HasDescription(std::string(home) + "/.terminfo", name)) return true;
+  if (const char* dirs = getenv("TERMINFO_DIRS")) {
+    std::string list = std::string(dirs) + ":";
+    for (size_t from = 0, colon; (colon = list.find(':', from)) != std::string::npos; from = colon + 1) {
+      std::string dir = list.substr(from, colon - from);
+      if (dir.empty() ? HasSystemDescription(name) : HasDescription(dir, name)) return true;
+    }
+  }
+  return HasSystemDescription(name);
+}
+
+static const char* TerminalType() {
+  return TerminfoHas(kExecTerminalType) ? kExecTerminalType : kExecFallbackTerminalType;
+}
+
 static void Plan(const std::string& command, ChildPlan* plan) {
   plan->command = command;
   for (char** e = environ; *e; e++)
     if (std::strncmp(*e, "TERM=", 5) != 0) plan->env.push_back(*e);
-  plan->env.push_back(std::string("TERM=") + kExecTerminalType);
+  plan->env.push_back(std::string("TERM=") + TerminalType());
   static char sh[] = "sh", dashC[] = "-c";
   plan->argv = {sh, dashC, plan->command.data(), nullptr};
   for (std::string& e : plan->env) plan->envp.push_back(e.data());
@@ -100,7 +144,42 @@ static void Plan(const std::string& command, ChildPlan* plan) {
   _exit(127);
 }
 
-// A raw pseudo-terminal: bytes pass unchanged both ways.
+// The modes a terminal gives its child, as `stty sane` leaves them: echo,
+// line editing with CR read as the end of a line (the program sends CR as
+// Enter), NL written as CR NL, and the signal keys. The host's bytes are
+// single-byte characters: no UTF-8 erase, no eighth bit stripped.
+struct ModeFlags {
+  tcflag_t termios::*field;
+  tcflag_t on, off;
+};
+
+static const ModeFlags kChildModes[] = {
+    {&termios::c_iflag, BRKINT | ICRNL | IMAXBEL | IXON,
+     IGNBRK | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | IUCLC | IXANY | IXOFF | IUTF8},
+    {&termios::c_oflag, OPOST | ONLCR,
+     OLCUC | OCRNL | ONOCR | ONLRET | OFILL | OFDEL | NLDLY | CRDLY | TABDLY | BSDLY | VTDLY | FFDLY},
+    {&termios::c_cflag, CREAD | CS8, CSIZE | PARENB},
+    {&termios::c_lflag, ISIG | ICANON | IEXTEN | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE,
+     ECHONL | NOFLSH | XCASE | TOSTOP | ECHOPRT | FLUSHO | EXTPROC},
+};
+
+struct ControlKey {
+  int index;
+  cc_t value;
+};
+
+static const ControlKey kChildKeys[] = {
+    {VINTR, 0x03},    {VQUIT, 0x1C},   {VERASE, 0x7F}, {VKILL, 0x15},  {VEOF, 0x04},
+    {VSTART, 0x11},   {VSTOP, 0x13},   {VSUSP, 0x1A},  {VREPRINT, 0x12}, {VWERASE, 0x17},
+    {VLNEXT, 0x16},   {VDISCARD, 0x0F}, {VEOL, 0},     {VEOL2, 0},     {VMIN, 1},
+    {VTIME, 0},
+};
+
+static void ChildModes(termios* t) {
+  for (const ModeFlags& m : kChildModes) t->*m.field = (t->*m.field & ~m.off) | m.on;
+  for (const ControlKey& k : kChildKeys) t->c_cc[k.index] = k.value;
+}
+
 static int OpenPty(int* slaveOut) {
   int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0) return -1;
@@ -120,7 +199,7 @@ static int OpenPty(int* slaveOut) {
   }
   termios t;
   if (tcgetattr(slave, &t) == 0) {
-    cfmakeraw(&t);
+    ChildModes(&t);
     tcsetattr(slave, TCSANOW, &t);
   }
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
@@ -325,3 +404,7 @@ void ExecLineSetWindowSize(int cols, int rows) {
 int ExecLineChildPid() { return exec.lastChild; }
 
 void ExecLineForget() { exec.ranPath.clear(); }
+
+void ExecLineSetTerminfoSystemDirs(const std::vector<std::string>* dirs) {
+  terminfoSystemDirs = dirs ? *dirs : kTerminfoSystemDirs;
+}
