@@ -507,7 +507,10 @@ static void Mines() {
       Ship& s = galaxy.ships[i];
       if (!s.used) continue;
       double d = DistanceTo(s, m.x, m.y);
-      if (d <= kScanRange) SayTo(i, SAY_MINE_EXPLODES, SectorOf(m.x), SectorOf(m.y));
+      if (d <= kScanRange && galaxy.options.older)
+        SayTo(i, SAY_MINE_EXPLODES, SectorNumber(SectorOf(m.x), SectorOf(m.y)));
+      else if (d <= kScanRange)
+        SayTo(i, SAY_MINE_EXPLODES, SectorOf(m.x), SectorOf(m.y));
       if (d <= kMineBlast) Damage(i, m.owner, 30, PHRASE_COUNT);
     }
   }

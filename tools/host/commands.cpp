@@ -258,13 +258,110 @@ static const CommandRow kCommands[] = {
     {"quit", DoQuit, nullptr},
 };
 
+// --- the older release's forms: switches without a word, weapons that
+// name the ship's letter, no weapons in the neutral zone, "set" for a
+// channel's frequency, and the hyperspace scan ---
+
+static void DoScanOlder(int player, int ship, const char* args) {
+  const char* p = args;
+  char kind[8];
+  ReadWord(&p, kind, sizeof kind);
+  if (strcmp(kind, "hy") == 0 && AtEnd(p)) return OlderHyperspaceScan(ship);
+  DoScan(player, ship, args);
+}
+
+static void DoShieldsOlder(int player, int ship, const char* args) {
+  if (AtEnd(args)) return CommandShields(ship, !galaxy.ships[ship].shieldsUp);
+  DoShields(player, ship, args);
+}
+
+static void DoCloakOlder(int player, int ship, const char* args) {
+  const Ship& s = galaxy.ships[ship];
+  if (AtEnd(args)) return CommandCloak(ship, !(s.cloakOn || s.cloakActivating));
+  DoCloak(player, ship, args);
+}
+
+
+static void DoPhasersOlder(int player, int ship, const char* args) {
+  if (!RefusedInNeutralZone(ship)) DoPhasers(player, ship, args);
+}
+
+// "tor L", "mis L N": fire control takes the named ship first.
+static bool AimAt(int ship, const char** args) {
+  if (AtTarget(args)) return true;
+  const char* p = SkipBlanks(*args);
+  if (!p[0] || (p[1] && p[1] != ' ')) return false;
+  char letter = (char)toupper((unsigned char)p[0]);
+  int t = ShipByLetter(ship, letter);
+  if (t < 0) {
+    SayTo(ship, SAY_NO_SUCH_SHIP, letter);
+    *args = nullptr;
+    return true;
+  }
+  galaxy.ships[ship].lock = t;
+  *args = p + 1;
+  return true;
+}
+
+static void DoTorpedoOlder(int, int ship, const char* args) {
+  if (RefusedInNeutralZone(ship)) return;
+  if (!AimAt(ship, &args)) return Unknown(ship);
+  if (!args) return;
+  if (!AtEnd(args)) return Unknown(ship);
+  CommandTorpedo(ship);
+}
+
+static void DoMissileOlder(int, int ship, const char* args) {
+  if (RefusedInNeutralZone(ship)) return;
+  long loading;
+  if (!AimAt(ship, &args)) return Unknown(ship);
+  if (!args) return;
+  if (!ReadInt(&args, &loading) || !AtEnd(args)) return Unknown(ship);
+  CommandMissile(ship, loading);
+}
+
+static void DoSendOlder(int player, int ship, const char* args) {
+  int c = Channel(&args);
+  const char* text = SkipBlanks(args);
+  if (c < 0 || !*text) return SayTo(ship, SAY_SEND_WHAT);
+  OlderRadio(player, ship, c, text);
+}
+
+static const CommandRow kOlderCommands[] = {
+    {"war", DoWar, nullptr},
+    {"imp", DoImp, nullptr},
+    {"rot", DoRot, nullptr},
+    {"sca", DoScanOlder, nullptr},
+    {"shi", DoShieldsOlder, nullptr},
+    {"clo", DoCloakOlder, nullptr},
+    {"pha", DoPhasersOlder, nullptr},
+    {"tor", DoTorpedoOlder, nullptr},
+    {"mis", DoMissileOlder, nullptr},
+    {"min", DoMine, nullptr},
+    {"dec", nullptr, CommandDecoy},
+    {"flu", nullptr, CommandFlux},
+    {"orb", DoOrbit, nullptr},
+    {"lock", DoLock, nullptr},
+    {"rep", DoReport, nullptr},
+    {"set", DoFreq, nullptr},
+    {"send", DoSendOlder, nullptr},
+    {"nam", DoName, nullptr},
+    {"help", DoHelp, nullptr},
+    {"?", DoHelp, nullptr},
+    {"quit", DoQuit, nullptr},
+};
+
 void CommandLine(int player, const std::string& line) {
   int ship = galaxy.players[player].ship;
   const char* p = line.c_str();
   char word[16];
   ReadWord(&p, word, sizeof word);
   if (!word[0]) return;  // an empty line only gets the prompt again
-  for (const CommandRow& c : kCommands) {
+  bool older = galaxy.options.older;
+  const CommandRow* rows = older ? kOlderCommands : kCommands;
+  size_t count = older ? sizeof kOlderCommands / sizeof kOlderCommands[0] : sizeof kCommands / sizeof kCommands[0];
+  for (size_t i = 0; i < count; i++) {
+    const CommandRow& c = rows[i];
     if (strcmp(word, c.word) != 0) continue;
     if (c.run) return c.run(player, ship, p);
     return AtEnd(p) ? c.bare(ship) : Unknown(ship);

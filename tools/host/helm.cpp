@@ -126,7 +126,8 @@ static bool Hazards(int ship) {
     s.heading = NormalizeHeading(s.heading + (SimRandom(2) ? drift : -drift));
   }
   s.inCloud = cloud;
-  for (int i = 0; i < kWormholeCount; i++) {
+  // The older release charts no wormholes.
+  for (int i = 0; i < (galaxy.options.older ? 0 : kWormholeCount); i++) {
     const Wormhole& w = kWormholes[i];
     double wx = (double)w.sx * kSectorUnits + w.ux, wy = (double)w.sy * kSectorUnits + w.uy;
     bool inside = DistanceTo(s, wx, wy) <= w.radius;
@@ -176,9 +177,11 @@ static void Travel(int ship) {
   double dx = std::sin(rad) * units / steps, dy = -std::cos(rad) * units / steps;
   for (int i = 0; i < steps; i++) {
     double nx = s.x + dx, ny = s.y + dy;
-    if (AtPerimeter(nx, ny)) {
+    bool older = galaxy.options.older;
+    if (older ? OlderPastEdge(&nx, &ny) : AtPerimeter(nx, ny)) {
       if (s.motion == 'W') SayTo(ship, SAY_LEAVING_HYPERSPACE_FORCED);
       SayTo(ship, SAY_PERIMETER);
+      if (older) SayTo(ship, SAY_DEAD_STOP);
       s.speed = 0;
       s.motion = 'S';
       return;
@@ -187,7 +190,10 @@ static void Travel(int ship) {
     s.x = nx;
     s.y = ny;
     long qx = SectorOf(s.x), qy = SectorOf(s.y);
-    if (qx != ox || qy != oy) SayTo(ship, SAY_SECTOR_CHANGE, ox, oy, qx, qy);
+    if ((qx != ox || qy != oy) && older)
+      SayTo(ship, SAY_SECTOR_CHANGE, SectorNumber(ox, oy), SectorNumber(qx, qy));
+    else if (qx != ox || qy != oy)
+      SayTo(ship, SAY_SECTOR_CHANGE, ox, oy, qx, qy);
     if (s.motion != 'W' && !Hazards(ship)) return;
   }
 }

@@ -1,5 +1,7 @@
 #include "host/phrases.h"
 
+#include "host/sim.h"
+
 // Where a text is the game's exact wording (the players' programs read
 // it), every character counts: dots, spaces, the odd spelling included.
 const PhraseRow kPhraseTable[] = {
@@ -212,6 +214,9 @@ const PhraseRow kPhraseTable[] = {
 const int kPhraseRows = (int)(sizeof kPhraseTable / sizeof kPhraseTable[0]);
 
 const char* PhraseText(PhraseId id) {
+  if (galaxy.options.older)
+    for (int i = 0; i < kOlderPhraseRows; i++)
+      if (kOlderPhraseTable[i].id == id) return kOlderPhraseTable[i].text;
   for (int i = 0; i < kPhraseRows; i++)
     if (kPhraseTable[i].id == id) return kPhraseTable[i].text;
   return "";

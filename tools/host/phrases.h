@@ -180,4 +180,5 @@ struct PhraseRow {
 extern const PhraseRow kPhraseTable[];
 extern const int kPhraseRows;
 
+// The release's row: the older release's own where it has one.
 const char* PhraseText(PhraseId id);  // "" for an id without a row

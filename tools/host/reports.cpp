@@ -31,6 +31,7 @@ static std::string MotionText(const Ship& s) {
 static int Viewer(int ship) { return galaxy.ships[ship].player; }
 
 void ScanShip(int ship, char letter) {
+  if (galaxy.options.older) return OlderScanShip(ship, letter);
   Ship& s = galaxy.ships[ship];
   int target = letter == '@' ? s.lock : ShipByLetter(ship, letter);
   if (letter == '@' && target < 0) {
@@ -52,7 +53,7 @@ void ScanShip(int ship, char letter) {
 void ScanPlanet(int ship, char id) {
   const Ship& s = galaxy.ships[ship];
   const Planet* p = PlanetById(id);
-  if (!p) {
+  if (!p || (galaxy.options.older && !OlderInside(p->sx, p->sy))) {
     SayTo(ship, SAY_PLANET_UNKNOWN, id);
     return;
   }
@@ -64,8 +65,12 @@ void ScanPlanet(int ship, char id) {
   }
   char base[64] = "";
   if (p->base) snprintf(base, sizeof base, "Starbase......... %s\r\n", p->base);
-  SayTo(ship, SAY_SCAN_PLANET, p->id, p->name, p->sx, p->sy, (long)std::lround(d),
-        BearingTo(s, px, py), p->gravity, base);
+  if (galaxy.options.older)
+    SayTo(ship, SAY_SCAN_PLANET, p->id, p->name, SectorNumber(p->sx, p->sy), (long)std::lround(d),
+          BearingTo(s, px, py), p->gravity, base);
+  else
+    SayTo(ship, SAY_SCAN_PLANET, p->id, p->name, p->sx, p->sy, (long)std::lround(d),
+          BearingTo(s, px, py), p->gravity, base);
 }
 
 // --- the scan tables: a map of the area inside the frame, the ships
@@ -111,15 +116,18 @@ static void ScanTable(int ship, const Area& a) {
     const Planet& p = kPlanets[i];
     Mark(map, a, (double)p.sx * kSectorUnits + p.ux, (double)p.sy * kSectorUnits + p.uy, p.id);
   }
-  for (int i = 0; i < kWormholeCount; i++) {
+  for (int i = 0; i < (galaxy.options.older ? 0 : kWormholeCount); i++) {
     const Wormhole& w = kWormholes[i];
     Mark(map, a, (double)w.sx * kSectorUnits + w.ux, (double)w.sy * kSectorUnits + w.uy, '@');
   }
   int listed[kMapRows];
   int n = 0;
-  for (char letter = 'A'; letter <= 'Z' && n < kMapRows; letter++) {
+  // The older release's readers take the last row's bar and the frame
+  // under it as the end of the table, so that row lists no ship.
+  int most = galaxy.options.older ? kMapRows - 1 : kMapRows;
+  for (char letter = 'A'; letter <= 'Z' && n < most; letter++) {
     int t = ShipByLetter(ship, letter);
-    if (t < 0) break;
+    if (t < 0) continue;
     const Ship& o = galaxy.ships[t];
     if (!Covers(a, o.x, o.y)) continue;
     Mark(map, a, o.x, o.y, letter);
@@ -145,7 +153,10 @@ void SectorScan(int ship) {
   const Ship& s = galaxy.ships[ship];
   long sx = SectorOf(s.x), sy = SectorOf(s.y);
   Area a{(double)sx * kSectorUnits, (double)sy * kSectorUnits, kSectorUnits, kSectorUnits, sx, sy, sx, sy};
-  SayTo(ship, SAY_SECTOR_SCAN_HEADER, sx, sy);
+  if (galaxy.options.older)
+    SayTo(ship, SAY_SECTOR_SCAN_HEADER, SectorNumber(sx, sy));
+  else
+    SayTo(ship, SAY_SECTOR_SCAN_HEADER, sx, sy);
   ScanTable(ship, a);
 }
 
@@ -159,13 +170,17 @@ void RangeScan(int ship, int range) {
   double side = (2.0 * range + 1) * kSectorUnits;
   Area a{(double)(sx - range) * kSectorUnits, (double)(sy - range) * kSectorUnits, side, side,
          sx - range, sy - range, sx + range, sy + range};
-  SayTo(ship, SAY_RANGE_SCAN_HEADER, range, sx, sy);
+  if (galaxy.options.older)
+    SayTo(ship, SAY_RANGE_SCAN_HEADER, range, SectorNumber(sx, sy));
+  else
+    SayTo(ship, SAY_RANGE_SCAN_HEADER, range, sx, sy);
   ScanTable(ship, a);
 }
 
 // Five by five sectors around the ship, a mark for what each holds:
 // * us, digits ships, P planet, B base, @ wormhole, ~ cloud, . nothing.
 void LongRangeScan(int ship) {
+  if (galaxy.options.older) return OlderLongRangeScan(ship);
   const Ship& s = galaxy.ships[ship];
   long sx = SectorOf(s.x), sy = SectorOf(s.y);
   SayTo(ship, SAY_LONG_RANGE_HEADER, sx, sy);
@@ -270,6 +285,7 @@ static void AccountingReport(int ship) {
 }
 
 void Report(int ship, char kind) {
+  if (galaxy.options.older) return OlderReport(ship, kind);
   static const struct {
     char kind;
     void (*make)(int ship);

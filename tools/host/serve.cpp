@@ -7,6 +7,7 @@
 //                  [--seed N] [--scenario NAME] [--start X,Y[,HEADING[,SPEED]]]
 //                  [--quick] [--commander NAME] [--tick MS] [--hail TICKS]
 //                  [--baud N | --fast] [--log FILE] [--run PROGRAM [ARG...]]
+//                  [--release older [--lowest N] [--highest N] [--neutral N] [--wrap]]
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -92,6 +93,7 @@ static void Usage(const char* why) {
           "                      [--seed N] [--scenario NAME] [--start X,Y[,HEADING[,SPEED]]]\n"
           "                      [--quick] [--commander NAME] [--tick MS] [--hail TICKS]\n"
           "                      [--baud N | --fast] [--log FILE] [--run PROGRAM [ARG...]]\n"
+          "                      [--release older [--lowest N] [--highest N] [--neutral N] [--wrap]]\n"
           "scenarios:\n%s",
           SimScenarioList());
   exit(2);
@@ -126,6 +128,41 @@ static void ParseStart(const char* text) {
   host.sim.startSpeed = values[3] >= 1 ? (double)(long)values[3] : values[3];
 }
 
+// The older release places a ship by one sector number: N[,HEADING[,SPEED]].
+static void ParseOlderStart(const char* text) {
+  double values[3] = {0, 0, 0};
+  int n = 0;
+  const char* p = text;
+  while (n < 3) {
+    char* end;
+    values[n++] = strtod(p, &end);
+    if (end == p || (*end && *end != ',')) Usage("--start wants SECTOR[,HEADING[,SPEED]] in the older release");
+    if (*end == 0) break;
+    p = end + 1;
+  }
+  const SimOptions& o = host.sim;
+  if (values[0] < o.lowestSector || values[0] > o.highestSector || values[2] < 0 || values[2] > kMaxWarp)
+    Usage("--start: a sector of the galaxy, a speed 0..20");
+  host.sim.startSector = (long)values[0];
+  host.sim.startHeading = (int)values[1];
+  host.sim.startSpeed = values[2] >= 1 ? (double)(long)values[2] : values[2];
+  host.sim.hasStart = true;
+}
+
+// What the release needs of the galaxy's numbers, checked once all are read.
+static void CheckRelease(const char* start) {
+  SimOptions& o = host.sim;
+  if (!o.older) {
+    if (start) ParseStart(start);
+    return;
+  }
+  long sectors = o.highestSector - o.lowestSector + 1;
+  if (sectors < 9) Usage("--lowest and --highest want a galaxy of at least 3 by 3 sectors");
+  if (o.neutralZone < o.lowestSector || o.neutralZone > o.highestSector)
+    Usage("--neutral wants a sector of the galaxy");
+  if (start) ParseOlderStart(start);
+}
+
 static void ParseArgs(int argc, char** argv) {
   host.baud = 9600;
   host.tickMs = 1000;
@@ -133,6 +170,11 @@ static void ParseArgs(int argc, char** argv) {
   host.sim.seed = 1;
   host.sim.scenario = "demo";
   host.sim.hailTicks = 300;
+  host.sim.lowestSector = 100;
+  host.sim.highestSector = 499;
+  host.sim.neutralZone = 290;
+  host.sim.startSector = -1;
+  const char* start = nullptr;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     bool more = i + 1 < argc;
@@ -148,7 +190,19 @@ static void ParseArgs(int argc, char** argv) {
     } else if (a == "--scenario" && more) {
       host.sim.scenario = argv[++i];
     } else if (a == "--start" && more) {
-      ParseStart(argv[++i]);
+      start = argv[++i];
+    } else if (a == "--release" && more) {
+      std::string r = argv[++i];
+      if (r != "older" && r != "newer") Usage("--release wants older or newer");
+      host.sim.older = r == "older";
+    } else if (a == "--lowest" && more) {
+      host.sim.lowestSector = NumberArg(argv[++i], 0, 32767, "--lowest wants a sector number 0..32767");
+    } else if (a == "--highest" && more) {
+      host.sim.highestSector = NumberArg(argv[++i], 0, 32767, "--highest wants a sector number 0..32767");
+    } else if (a == "--neutral" && more) {
+      host.sim.neutralZone = NumberArg(argv[++i], 0, 32767, "--neutral wants a sector number");
+    } else if (a == "--wrap") {
+      host.sim.wraps = true;
     } else if (a == "--quick") {
       host.sim.quick = true;
     } else if (a == "--commander" && more) {
@@ -174,6 +228,7 @@ static void ParseArgs(int argc, char** argv) {
       Usage(("what is " + a + "?").c_str());
     }
   }
+  CheckRelease(start);
   if (!host.servePty && !host.serveTelnet) host.servePty = true;
 }
 
@@ -360,7 +415,11 @@ static void Accept() {
 
 static std::vector<std::string> ProgramArgs() {
   std::vector<std::string> args(host.run.begin(), host.run.end());
-  if (args.size() == 1) {
+  // The older release's program takes the port and its place as they are.
+  if (args.size() == 1 && host.sim.older) {
+    args.push_back("1");
+    args.push_back(host.master >= 0 ? "{pty}" : "telnet://127.0.0.1:{port}");
+  } else if (args.size() == 1) {
     args.push_back("p1");
     args.push_back(host.master >= 0 ? "d{pty}" : "dtelnet://127.0.0.1:{port}");
   }
@@ -538,12 +597,13 @@ int main(int argc, char** argv) {
   every.it_value = every.it_interval;
   timerfd_settime(host.ticker, 0, &every, nullptr);
   FILE* notes = host.run.empty() ? stdout : stderr;  // with --run the terminal is the program's
+  const char* client = host.sim.older ? "vtrx2 1 " : "vtrx3 p1 d";
   if (host.master >= 0)
-    fprintf(notes, "COM line: %s\nStart the client with:  vtrx3 p1 d%s\n", host.device.c_str(),
+    fprintf(notes, "COM line: %s\nStart the client with:  %s%s\n", host.device.c_str(), client,
             host.device.c_str());
   if (host.listener >= 0)
-    fprintf(notes, "Telnet: %s:%d\nStart the client with:  vtrx3 p1 dtelnet://%s:%d\n",
-            host.bindAddress.c_str(), host.boundPort, host.bindAddress.c_str(), host.boundPort);
+    fprintf(notes, "Telnet: %s:%d\nStart the client with:  %stelnet://%s:%d\n",
+            host.bindAddress.c_str(), host.boundPort, client, host.bindAddress.c_str(), host.boundPort);
   fflush(notes);
   if (!host.run.empty()) StartProgram(oldMask);
   int code = RunLoop();

@@ -146,7 +146,8 @@ bool SimInit(const SimOptions& options) {
   if (galaxy.scenario < 0) return false;
   for (int i = 0; i < kMaxShips; i++) galaxy.ships[i].used = false;
   const Scenario& sc = kScenarios[galaxy.scenario];
-  for (int i = 0; i < sc.npcCount; i++) SpawnNpc(sc.npcs[i]);
+  for (int i = 0; i < sc.npcCount; i++)
+    if (!options.older || OlderInside(sc.npcs[i].sx, sc.npcs[i].sy)) SpawnNpc(sc.npcs[i]);
   return true;
 }
 
@@ -293,7 +294,15 @@ static int Visible(int viewer, int* order) {
   return n;
 }
 
+// The older release names every ship by a letter of its own.
+static bool SeenBy(int viewer, int ship) {
+  const Ship& v = galaxy.ships[viewer];
+  const Ship& s = galaxy.ships[ship];
+  return ship != viewer && s.used && !s.cloakOn && DistanceTo(v, s.x, s.y) <= kScanRange;
+}
+
 char LetterOf(int viewer, int ship) {
+  if (galaxy.options.older) return SeenBy(viewer, ship) ? (char)('A' + ship) : ' ';
   int order[kMaxShips];
   int n = Visible(viewer, order);
   for (int i = 0; i < n; i++)
@@ -302,6 +311,10 @@ char LetterOf(int viewer, int ship) {
 }
 
 int ShipByLetter(int viewer, char letter) {
+  if (galaxy.options.older) {
+    int i = letter - 'A';
+    return i >= 0 && i < kMaxShips && SeenBy(viewer, i) ? i : -1;
+  }
   int order[kMaxShips];
   int n = Visible(viewer, order);
   int i = letter - 'A';
@@ -451,6 +464,14 @@ void Board(int player) {
   }
   double x = (double)sx * kSectorUnits + sc.ux + others * sc.nextDx;
   double y = (double)sy * kSectorUnits + sc.uy + others * sc.nextDy;
+  if (galaxy.options.older) {
+    if (galaxy.options.startSector >= 0) {
+      OlderPlace(galaxy.options.startSector, &x, &y);
+      x += others * sc.nextDx;
+      y += others * sc.nextDy;
+    }
+    OlderClampSector(SectorOf(x), SectorOf(y), &x, &y);
+  }
   int s = ShipCreate(player, kPlayerShipNames[player % 8], p.commander, x, y);
   if (s < 0) return;
   Ship& ship = galaxy.ships[s];
@@ -482,7 +503,9 @@ void SimTick() {
   for (int i = 0; i < kMaxPlayers; i++) {
     Player& p = galaxy.players[i];
     if (!p.used) continue;
-    if (p.phase == PHASE_PLAYING && galaxy.options.hailTicks > 0 && galaxy.tick >= p.hailAt) {
+    // The older release's programs are asked in cipher, which this host does not speak.
+    if (p.phase == PHASE_PLAYING && galaxy.options.hailTicks > 0 && !galaxy.options.older &&
+        galaxy.tick >= p.hailAt) {
       Say(i, SAY_VERSION_QUERY, kVersionQueryCipher);
       p.hailAt = galaxy.tick + galaxy.options.hailTicks;
     }

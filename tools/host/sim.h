@@ -123,6 +123,11 @@ struct SimOptions {
   int startHeading;
   double startSpeed;
   int hailTicks;          // version query interval, 0 = never
+  // the older game release: one sector number, a square galaxy
+  bool older;
+  long lowestSector, highestSector, neutralZone;
+  bool wraps;             // the galaxy's edges meet
+  long startSector;       // --start in the older release, -1 none
 };
 
 struct Galaxy {
@@ -208,6 +213,24 @@ void RangeScan(int ship, int range);
 void LongRangeScan(int ship);
 void Report(int ship, char kind);  // 'N', 'S', 'I', 'A'
 const Planet* PlanetById(char id);
+
+// --- the older release (older.cpp): sector numbers running down one
+// column after the other, a neutral zone, fixed ship letters ---
+int OlderSide();                          // sectors along an edge
+bool OlderInside(long sx, long sy);       // the square holds this sector
+long SectorNumber(long sx, long sy);      // -1 outside the square
+long ShipSector(const Ship& s);           // its sector number
+bool OlderPastEdge(double* x, double* y); // wraps the point; true: beyond an edge that does not wrap
+bool RefusedInNeutralZone(int ship);      // weapons: true, and said, in the neutral zone
+void OlderPlace(long sector, double* x, double* y);  // the middle of a sector
+long OlderClampSector(long sx, long sy, double* x, double* y);  // a start inside the square
+void OlderScanShip(int ship, char letter);
+void OlderHyperspaceScan(int ship);
+void OlderLongRangeScan(int ship);
+void OlderReport(int ship, char kind);
+void OlderRadio(int player, int ship, int channel, const char* text);
+extern const PhraseRow kOlderPhraseTable[];
+extern const int kOlderPhraseRows;
 
 // --- typed commands (commands.cpp) ---
 void CommandLine(int player, const std::string& line);
