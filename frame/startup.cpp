@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
+#include "platform/uart.h"
 #include "platform/video.h"
 #include "recognition/numbers.h"
 #include "recognition/ship_state.h"
@@ -187,7 +188,24 @@ static void ApplyCommandLine(int argc, char** argv) {
   if (c.address != 0) PortSetBase(c.comPortNumber, c.address);
   if (c.irq != 0) PortSetIrq(c.comPortNumber, c.irq);
   if (!c.device.empty()) PortSetDevice(c.comPortNumber, c.device);
+  TellLineTheComingLayout(TextModeRows);
   OpenComPort(c.comPortNumber);
+}
+
+void TellLineTheLayout(const WindowRect* table) {
+  int cols, rows;
+  WindowSize(table[edition->windows.terminal - 1], &cols, &rows);
+  UartSetWindowSize(cols, rows);
+}
+
+void TellLineTheComingLayout(int (*rowsFor)(int cols, int rows)) {
+  int cols, rows;
+  TerminalSize(&cols, &rows);
+  int mode = rowsFor(cols, rows);
+  if (mode == 0) return;
+  WindowRect table[kMaxWindows];
+  edition->windowTable(mode, table);
+  TellLineTheLayout(table);
 }
 
 // Takes the user's terminal as the text mode; a terminal that is too
@@ -219,6 +237,7 @@ void StartUp(int argc, char** argv) {
   if (rows == 0) ShowUsageAndHalt();
   WindowRect table[kMaxWindows];
   SetUpWindows(table, edition->windowTable(rows, table));
+  TellLineTheLayout(table);
   DrawStartScreens();
   CarrierTone();
 }

@@ -39,6 +39,13 @@ int WindowTable3(int rows, WindowRect* table);
 // Opens the COM port or ends the program with one line naming the port,
 // its device and the system's error.
 void OpenComPort(int n);
+// Tells the line the size of the table's terminal window: what a telnet
+// host hears and a command's terminal has.
+void TellLineTheLayout(const WindowRect* table);
+// Before the line opens: tells it the layout the text mode will get on
+// the user's terminal as it is now, so that the host has the size from
+// the start; nothing when the terminal cannot show the mode.
+void TellLineTheComingLayout(int (*rowsFor)(int cols, int rows));
 // Takes the user's terminal as the text mode. Returns the rows, or 0
 // after writing the refusal and the size needed.
 int TakeTextMode(int minRows, int (*rowsFor)(int cols, int rows), const char* refusal);

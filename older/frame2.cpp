@@ -219,12 +219,14 @@ void StartUp2(int argc, char** argv) {
   LoadCipherTable2();
   PortInit();
   if (!device.empty()) PortSetDevice(comPort, device);
+  TellLineTheComingLayout(TextModeRows2);
   OpenComPort(comPort);
   LoadMacros("vtrx2.key");
   LoadGalaxyConfig();
   if (TakeTextMode(25, TextModeRows2, "VTRX2 needs an 80-column, 25-row screen.") == 0) ShowUsageAndHalt2();
   WindowRect table[kMaxWindows];
   SetUpWindows(table, edition->windowTable(25, table));
+  TellLineTheLayout(table);
   DrawSensorFrame2();
   DrawCommandFrame2();
   DrawPanel();

@@ -21,6 +21,11 @@ void SetUpWindows(const WindowRect* table, int count) {
   }
 }
 
+void WindowSize(const WindowRect& w, int* cols, int* rows) {
+  *cols = w.right - w.left + 1;
+  *rows = w.bottom - w.top + 1;
+}
+
 void SaveWindow(WindowRecord* r) {
   *r = WindowRecord{static_cast<uint8_t>(text.left), static_cast<uint8_t>(text.top),
                     static_cast<uint8_t>(text.right), static_cast<uint8_t>(text.bottom),

@@ -38,6 +38,9 @@ extern int windowCount;
 // attribute). rows is the number of screen rows.
 void SetUpWindows(const WindowRect* table, int count);
 
+// Columns and rows of a window table's row.
+void WindowSize(const WindowRect& w, int* cols, int* rows);
+
 void SaveWindow(WindowRecord* r);
 void RestoreWindow(const WindowRecord& r);
 // The switch idiom's two ends.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,59 @@ TEST(NetworkTelnet, Vtrx2ReachesTheHostByItsSecondParameter) {
   EXPECT_TRUE(WaitForText(g.s, "Welcome aboard.", kWaitMs)) << ScreenDump(g.s);
   HostHangUp(&host);
   EXPECT_TRUE(WaitForText(g.s, "NO CARRIER", kWaitMs)) << ScreenDump(g.s);
+}
+
+struct SizeCase {
+  const char* name;
+  const char* program;
+  std::vector<std::string> (*args)(const std::string& place);  // the COM line's parameters
+  int terminalRows;         // the user's terminal, 80 columns wide
+  int wantCols, wantRows;   // the terminal window
+};
+
+std::vector<std::string> Args3(const std::string& place) { return {"p1", "d" + place}; }
+std::vector<std::string> Args2(const std::string& place) { return {"1", place}; }
+
+// Asks with DO NAWS for the window size, as a telnet host does; false
+// when no size came. The program sends no other subnegotiation unasked,
+// so the first IAC SE ends the size.
+bool TelnetWindowSize(Host* h, int* cols, int* rows) {
+  const std::string kSb = "\xFF\xFA\x1F";
+  if (!HostWrite(h, "\xFF\xFD\x1F") || !HostHears(h, "\xFF\xF0", kWaitMs)) return false;
+  size_t at = h->received.find(kSb);
+  if (at == std::string::npos || at + kSb.size() + 4 > h->received.size()) return false;
+  const unsigned char* b = (const unsigned char*)h->received.data() + at + kSb.size();
+  *cols = b[0] << 8 | b[1];
+  *rows = b[2] << 8 | b[3];
+  return true;
+}
+
+// The host learns the terminal window's size, not the user's terminal's:
+// over telnet when it asks, and on a command's terminal from the start.
+TEST(NetworkLines, HostIsToldTheTerminalWindowsSize) {
+  const SizeCase cases[] = {
+      {"vtrx3 at 50 rows", kVtrx3, Args3, 50, 80, 25},
+      {"vtrx3 at 43 rows", kVtrx3, Args3, 43, 80, 18},
+      {"vtrx3 on a 47-row terminal", kVtrx3, Args3, 47, 80, 18},
+      {"vtrx2", kVtrx2, Args2, 25, 48, 22},
+  };
+  for (const SizeCase& c : cases) {
+    Host host;
+    ASSERT_TRUE(HostListen(&host));
+    SessionGuard t{SessionStart(c.program, c.args("telnet://" + Here(host)), 80, c.terminalRows, nullptr)};
+    ASSERT_NE(t.s, nullptr) << c.name;
+    ASSERT_TRUE(HostAnswer(&host, kStartMs)) << c.name;
+    int cols = 0, rows = 0;
+    EXPECT_TRUE(TelnetWindowSize(&host, &cols, &rows)) << c.name;
+    EXPECT_EQ(cols, c.wantCols) << c.name << " over telnet";
+    EXPECT_EQ(rows, c.wantRows) << c.name << " over telnet";
+
+    SessionGuard e{SessionStart(c.program, c.args("exec:printf 'size %s.\\n' \"$(stty size)\""), 80,
+                                c.terminalRows, nullptr)};
+    ASSERT_NE(e.s, nullptr) << c.name;
+    std::string want = "size " + std::to_string(c.wantRows) + " " + std::to_string(c.wantCols) + ".";
+    EXPECT_TRUE(WaitForText(e.s, want, kWaitMs)) << c.name << " on a command's terminal\n" << ScreenDump(e.s);
+  }
 }
 
 }  // namespace
