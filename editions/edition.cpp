@@ -24,6 +24,8 @@ static const Slot kSlots[] = {
     {"full-screen window", [](const EditionForms& e) { return e.windows.full > 0; }},
     {"window table", [](const EditionForms& e) { return e.windowTable != nullptr; }},
     {"capture length", [](const EditionForms& e) { return e.screen.captureLength > 0; }},
+    {"sensor text", [](const EditionForms& e) { return e.screen.showInSensor != nullptr; }},
+    {"sensor routing", [](const EditionForms& e) { return e.screen.routeSensorChar != nullptr; }},
     {"ANSI rows", [](const EditionForms& e) { return e.ansi.rows != nullptr; }},
     {"character keys", [](const EditionForms& e) { return e.keys.characters != nullptr; }},
     {"extended keys", [](const EditionForms& e) { return e.keys.extended != nullptr; }},

@@ -6,6 +6,7 @@
 #include <string>
 
 struct AnsiFinal;
+struct AnsiText;
 struct Check;
 struct FieldForm;
 struct KeyTable;
@@ -27,6 +28,10 @@ struct WindowIds {
 struct ScreenForms {
   int captureLength;    // characters the capture buffer keeps
   const char* logName;  // the byte log, or nullptr when there is none
+  // While the sensor window is current: what of the text is shown there,
+  // and each captured character's part in ending the scan.
+  void (*showInSensor)(const AnsiText& t);
+  void (*routeSensorChar)(char ch);
 };
 
 // Final characters looked up before the shared ANSI table.

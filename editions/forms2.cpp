@@ -7,8 +7,11 @@
 #include "commands/prompts.h"
 #include "commands/send.h"
 #include "editions/edition.h"
+#include "older/checks2.h"
 #include "older/frame2.h"
 #include "older/hotkeys2.h"
+#include "older/radio.h"
+#include "older/sensor2.h"
 #include "recognition/checks.h"
 
 namespace {
@@ -17,8 +20,6 @@ namespace {
 
 void NoPanel() {}
 void NoHelpImage() {}
-void NoRecognition() {}
-const Check kNoChecks[1] = {};
 bool NoWeapons() { return true; }
 bool NoSectorLock() { return false; }
 void NoNavigation() {}
@@ -34,7 +35,7 @@ const EditionForms kEdition2 = {
     "vtrx2",
     WindowIds{1, 3, 6, 7, 0, 9, 10, 11},  // no indicator column
     WindowTable2,
-    ScreenForms{160, nullptr},
+    ScreenForms{160, nullptr, ShowInSensor2, RouteSensorChar2},
     AnsiRows{kAnsiFinals2, kAnsiFinalCount2},
     KeyForms{&kCharacterKeys, &kExtendedKeys2, NoWeapons},
     PromptForms{kPromptAnswers2, sizeof kPromptAnswers2 / sizeof kPromptAnswers2[0]},
@@ -42,9 +43,9 @@ const EditionForms kEdition2 = {
     PanelForms{NoPanel, NoPanel},
     NoHelpImage,
     ProgramForms{StartUp2, ShutDown2},
-    RecognitionForms{NoRecognition, kNoChecks, 0},
-    WireText,        // until the radio cipher: the shared "^M" rule
-    TypedLineLimit,  // until the cipher's limit around its marker
+    RecognitionForms{Recognise2, checkTable2.data(), kCheckRows2},
+    WireText2,
+    RadioLineLimit,
     NavigationForms{NoSectorLock, NoNavigation, NoNavigation, NoNavigation},
     4,
 };

@@ -12,12 +12,13 @@
 #include "recognition/recognise.h"
 #include "screen/ansi.h"
 #include "screen/capture.h"
+#include "screen/host_stream.h"
 
 const EditionForms kEdition3 = {
     "vtrx3",
     WindowIds{1, 3, 5, 7, 8, 10, 11, 12},
     WindowTable3,
-    ScreenForms{kCaptureMax, "VTRX3.LOG"},
+    ScreenForms{kCaptureMax, "VTRX3.LOG", ShowInSensor, RouteSensorChar},
     AnsiRows{kAnsiFinals, 0},  // the shared rows are its own
     KeyForms{&kCharacterKeys, &kExtendedKeys, AtOrigin},
     PromptForms{kPromptAnswers3, kPromptAnswerCount3},

@@ -22,6 +22,7 @@
 #include "platform/terminal.h"
 #include "platform/video.h"
 #include "recognition/numbers.h"
+#include "recognition/sensor_display.h"
 #include "recognition/ship_state.h"
 #include "screen/host_stream.h"
 #include "serial/port.h"
@@ -155,6 +156,7 @@ static void DrawSensorFrame2() {
     startImages.sensorPages[page] = static_cast<uint8_t*>(std::malloc(AreaSize()));
     SaveArea(startImages.sensorPages[page]);
   }
+  sensorKind = edition->sensorPages;  // the last page is the one shown
 }
 
 // A byte that is neither on nor off gets no line.

@@ -180,7 +180,12 @@ static bool LetterBefore(const Match& m, char letter) {
   return end - CaptureText() >= 4 && std::memcmp(end - 4, " / ", 3) == 0 && end[-1] == letter;
 }
 
-bool ShipLetterKnown2(const Match& m) { return ship2.shipLetter != 0 && LetterBefore(m, ship2.shipLetter); }
+// The whole ship line must be held, not just the rule line under it.
+constexpr int kShipLineHeld = 71;
+
+bool ShipLetterKnown2(const Match& m) {
+  return ship2.shipLetter != 0 && CaptureLength() > kShipLineHeld && LetterBefore(m, ship2.shipLetter);
+}
 
 void ReportShipName2(const Match&) {
   Piece b = BufferPiece();

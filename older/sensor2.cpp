@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "frame/start_screens.h"
 #include "older/recognition2.h"
@@ -21,8 +22,6 @@ constexpr uint8_t kSensorFrameAttr = 0x13;  // cyan on blue
 constexpr char kTitleLeft = '\xB8';
 constexpr char kTitleRight = '\xD5';
 constexpr uint8_t kBoxBar = 0xBA;           // the box-drawing table's row bar
-constexpr int kSensorWindow2 = 6;
-constexpr int kTerminalWindow2 = 1;
 
 static uint8_t* PageImage(int page) {
   return page >= PAGE_RANGE && page <= PAGE_HYPERSPACE ? startImages.sensorPages[page] : nullptr;
@@ -41,7 +40,7 @@ void OpenSensorPage(const char* header, int n) {
   n = n < kHeaderMax ? n : kHeaderMax;
   CaptureClear();
   SaveWindow(&windowRecords[currentWindow]);
-  currentWindow = kSensorWindow2;
+  currentWindow = edition->windows.sensor;
   RestoreWindow(windowRecords[currentWindow]);
   if (uint8_t* page = PageImage(sensorKind)) SaveArea(page);
   UnframeWindow();
@@ -127,6 +126,6 @@ void RouteSensorChar2(char ch) {
   if (ch == '|' || static_cast<uint8_t>(ch) == kBoxBar) hostStream.sensorRowOpen = !hostStream.sensorRowOpen;
   if (!ScanEnded()) return;
   CaptureClear();
-  currentWindow = kTerminalWindow2;
-  RestoreWindow(windowRecords[kTerminalWindow2]);
+  currentWindow = edition->windows.terminal;
+  RestoreWindow(windowRecords[currentWindow]);
 }

@@ -3,6 +3,7 @@
 // of every guard is worked out from the phrases when the table is built.
 #include "recognition/checks.h"
 
+#include "recognition/check_builder.h"
 #include "recognition/helm_messages.h"
 #include "recognition/reports.h"
 #include "recognition/sensor_display.h"
@@ -12,6 +13,7 @@
 namespace {
 
 using sv = std::string_view;
+using namespace check_builder;
 
 // Boarding, commander name, version query.
 constexpr sv kBoarding[] = {"\r\nWelcome back Commander ", "\r\nWelcome aboard Commander "};
@@ -142,31 +144,6 @@ constexpr sv kWormhole[] = {"***\r\n\r\n\r\nWARNING! WARNING! WARNING!\r\nWe are
 constexpr sv kGravityPull[] = {"\nEntering gravity pull of planet ", "\nIn gravity pull of planet "};
 constexpr sv kEscapeHorizon[] = {" we are dangerously close\r\nto the escape horizon of planet "};
 
-constexpr Guard kFromPhrases = {-1, 0, 0, 0};
-constexpr Guard MoreThan(int n, char last) { return Guard{n, 0, 0, last}; }
-constexpr Guard MoreThanAt(int n, int back, char at) { return Guard{n, back, at, 0}; }
-
-constexpr Check EndsWith(int number, const char* name, Phrases p, void (*react)(const Match&),
-                         Guard g = kFromPhrases, bool (*also)(const Match&) = nullptr) {
-  return Check{number, name, g, ENDS_WITH, 0, p, {}, {}, also, react};
-}
-
-constexpr Check EndsWithMore(int number, const char* name, Phrases p, int more, void (*react)(const Match&),
-                             Guard g = kFromPhrases) {
-  return Check{number, name, g, ENDS_WITH_MORE, more, p, {}, {}, nullptr, react};
-}
-
-constexpr Check Contains(int number, const char* name, Guard g, Phrases p, void (*react)(const Match&),
-                         bool (*also)(const Match&) = nullptr) {
-  return Check{number, name, g, CONTAINS, 0, p, {}, {}, also, react};
-}
-
-constexpr Check AlsoContains(Check c, Phrases a, Phrases b = {}) {
-  c.alsoContains = a;
-  c.alsoContains2 = b;
-  return c;
-}
-
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 
@@ -246,157 +223,11 @@ constexpr std::array<Check, kCheckRows> kRawTable = {{
 }};
 // clang-format on
 
-// --- Completing the guards -------------------------------------------------
-// A derived guard only says what every phrase of the row implies, so it
-// can never refuse a match: the shortest phrase's length, the last
-// character when all phrases share it, and the rarest character all
-// phrases hold at one distance from the end (inside the line, for
-// phrases that end a line).
-
-constexpr int Rarity(char c) {
-  if (c == '\r' || c == '\n') return 4;
-  if (c >= 'A' && c <= 'Z') return 2;
-  if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return 1;
-  if (c == ' ') return 0;
-  return 3;
-}
-
-constexpr int Shortest(Phrases p) {
-  int n = p.count ? static_cast<int>(p.list[0].size()) : 0;
-  for (int i = 1; i < p.count; i++)
-    if (static_cast<int>(p.list[i].size()) < n) n = static_cast<int>(p.list[i].size());
-  return n;
-}
-
-constexpr int Longer(int a, int b) { return a > b ? a : b; }
-
-// The character every phrase holds `back` places before the buffer's end
-// when the row matches, or 0 when they differ.
-constexpr char SharedAt(const Check& c, int back) {
-  int fromEnd = back - (c.kind == ENDS_WITH_MORE ? c.more : 0);
-  char shared = 0;
-  for (int i = 0; i < c.phrases.count; i++) {
-    sv p = c.phrases.list[i];
-    char ch = p[p.size() - 1 - fromEnd];
-    if (i > 0 && ch != shared) return 0;
-    shared = ch;
-  }
-  return shared;
-}
-
-constexpr Check Completed(Check c) {
-  if (c.kind == CONTAINS) {
-    if (c.guard.moreThan < 0) throw "a contains row needs its guard";
-    return c;
-  }
-  int more = c.kind == ENDS_WITH_MORE ? c.more : 0;
-  int shortest = Shortest(c.phrases) + more;
-  if (c.guard.moreThan < 0) c.guard.moreThan = shortest - 1;
-  // A buffer that passes the test is at least this long.
-  int implied = Longer(shortest, Longer(Shortest(c.alsoContains), Shortest(c.alsoContains2)));
-  if (c.guard.moreThan >= implied) throw "the guard's length refuses a phrase";
-  if (c.guard.at && SharedAt(c, c.guard.back) != c.guard.at) throw "the guard's character is not in every phrase";
-  if (c.kind == ENDS_WITH && SharedAt(c, 0)) {
-    if (c.guard.last && c.guard.last != SharedAt(c, 0)) throw "the guard's last character is not the phrases'";
-    c.guard.last = SharedAt(c, 0);
-  }
-  if (c.guard.at == 0) {
-    // After a line end, look inside the line: every line ends alike.
-    bool lineEnd = c.guard.last == '\r' || c.guard.last == '\n';
-    int best = 0;  // a blank is no better than nothing
-    for (int back = more + (c.guard.last ? 1 : 0); back < shortest && best < 4; back++) {
-      char ch = SharedAt(c, back);
-      if (lineEnd && (ch == '\r' || ch == '\n')) continue;
-      if (ch && Rarity(ch) > best) {
-        c.guard.at = ch;
-        c.guard.back = back;
-        best = Rarity(ch);
-      }
-    }
-  }
-  return c;
-}
-
-constexpr std::array<Check, kCheckRows> CompletedTable(const std::array<Check, kCheckRows>& raw) {
-  std::array<Check, kCheckRows> t = raw;
-  for (Check& c : t) c = Completed(c);
-  for (int i = 1; i < kCheckRows; i++)
-    if (t[i].number < t[i - 1].number) throw "rows out of pass order";
-  return t;
-}
-
-constexpr GuardEntry EntryFor(const Check& c) {
-  if (c.guard.moreThan > 255 || c.guard.back > c.guard.moreThan) throw "a guard that does not fit its entry";
-  return GuardEntry{static_cast<uint8_t>(c.guard.moreThan), static_cast<uint8_t>(c.guard.back), c.guard.at,
-                    c.guard.last};
-}
-
-constexpr int AnchorOf(CheckDispatch& d, int back) {
-  for (int i = 0; i < d.anchors; i++)
-    if (d.anchorBack[i] == back) return i;
-  if (d.anchors == kAnchorsMax) throw "too many distinct k";
-  d.anchorBack[d.anchors] = static_cast<uint8_t>(back);
-  return d.anchors++;
-}
-
-constexpr int HeldIdOf(CheckDispatch& d, sv p) {
-  for (int i = 0; i < d.heldCount; i++)
-    if (d.held[i] == p) return i;
-  if (d.heldCount == kHeldPhrasesMax) throw "too many contains phrases";
-  d.held[d.heldCount] = p;
-  return d.heldCount++;
-}
-
-constexpr uint64_t HeldMask(CheckDispatch& d, Phrases p) {
-  uint64_t mask = 0;
-  for (int i = 0; i < p.count; i++) mask |= uint64_t{1} << HeldIdOf(d, p.list[i]);
-  return mask;
-}
-
-// Each phrase's key: its last characters, as rows or phrases (`bit`).
-constexpr void KeyPhrases(CheckDispatch& d, Phrases p, uint64_t bit, bool asPhrase) {
-  for (int i = 0; i < p.count; i++) {
-    sv s = p.list[i];
-    if (static_cast<int>(s.size()) < kKeyLength) throw "a phrase shorter than its key";
-    for (int back = 0; back < kKeyLength; back++) {
-      CharKeys& k = d.byChar[static_cast<uint8_t>(s[s.size() - 1 - back])];
-      (asPhrase ? k.phrases : k.rows)[back] |= bit;
-    }
-  }
-}
-
-constexpr CheckDispatch BuildDispatch(const std::array<Check, kCheckRows>& t) {
-  CheckDispatch d{};
-  for (int row = 0; row < kCheckRows; row++) {
-    const Check& c = t[row];
-    uint64_t bit = uint64_t{1} << row;
-    d.guards[row] = EntryFor(c);
-    d.rowAlso[row] = HeldMask(d, c.alsoContains);
-    d.rowAlso2[row] = HeldMask(d, c.alsoContains2);
-    if (c.kind == CONTAINS) {
-      d.containsRows |= bit;
-      if (c.phrases.count > kRowPhrasesMax) throw "too many phrases in a contains row";
-      d.rowPhrases[row] = HeldMask(d, c.phrases);
-      for (int i = 0; i < c.phrases.count; i++)
-        d.rowPhraseIds[row][i] = static_cast<uint8_t>(HeldIdOf(d, c.phrases.list[i]));
-      if (c.guard.last)
-        d.byLast[static_cast<uint8_t>(c.guard.last)] |= bit;
-      else
-        for (uint64_t& rows : d.byLast) rows |= bit;
-    } else {
-      int k = c.kind == ENDS_WITH_MORE ? c.more : 0;
-      if (k >= kKeyHistory) throw "a k beyond the key history";
-      d.anchorRows[AnchorOf(d, k)] |= bit;
-      KeyPhrases(d, c.phrases, bit, false);
-    }
-  }
-  for (int i = 0; i < d.heldCount; i++) KeyPhrases(d, Phrases{&d.held[i], 1}, uint64_t{1} << i, true);
-  return d;
-}
-
 constexpr std::array<Check, kCheckRows> kTable = CompletedTable(kRawTable);
+constexpr CheckDispatch kDispatch = BuildDispatch(kTable);
 
 }  // namespace
 
 const std::array<Check, kCheckRows> checkTable = kTable;
-const CheckDispatch checkDispatch = BuildDispatch(kTable);
+const CheckDispatch checkDispatch = kDispatch;
+const CheckTable checkTable3 = {checkTable.data(), kCheckRows, &checkDispatch};

@@ -59,7 +59,8 @@ struct Check {
   void (*react)(const Match& m);
 };
 
-constexpr int kCheckRows = 62;
+constexpr int kCheckRowsMax = 64;  // a row set is one 64-bit word
+constexpr int kCheckRows = 62;     // the newer edition's table
 extern const std::array<Check, kCheckRows> checkTable;
 
 // Which rows a pass tries, worked out from the table when it is built.
@@ -100,13 +101,20 @@ struct CheckDispatch {
   uint64_t anchorRows[kAnchorsMax];                  // the rows of that k
   uint64_t byLast[256];                              // contains rows by their guard's last character
   uint64_t containsRows;
-  GuardEntry guards[kCheckRows];
+  GuardEntry guards[kCheckRowsMax];
   int heldCount;
   std::string_view held[kHeldPhrasesMax];            // the phrases contains tests look for
-  uint64_t rowPhrases[kCheckRows];                   // a contains row's own phrases (bit = phrase)
-  uint64_t rowAlso[kCheckRows];                      // one of these must be held as well (if any)
-  uint64_t rowAlso2[kCheckRows];                     // and one of these
-  uint8_t rowPhraseIds[kCheckRows][kRowPhrasesMax];  // a contains row's phrases in list order
+  uint64_t rowPhrases[kCheckRowsMax];                   // a contains row's own phrases (bit = phrase)
+  uint64_t rowAlso[kCheckRowsMax];                      // one of these must be held as well (if any)
+  uint64_t rowAlso2[kCheckRowsMax];                     // and one of these
+  uint8_t rowPhraseIds[kCheckRowsMax][kRowPhrasesMax];  // a contains row's phrases in list order
 };
-static_assert(kCheckRows <= 64, "a row set is one 64-bit word");
 extern const CheckDispatch checkDispatch;
+
+// A table and what its pass works from.
+struct CheckTable {
+  const Check* rows;
+  int count;
+  const CheckDispatch* dispatch;
+};
+extern const CheckTable checkTable3;

@@ -31,10 +31,14 @@ struct ArrivalNotes {
 
 static ArrivalNotes notes = {0, 0, {}, {}, {}, 0, UINT64_MAX, {}, 0};
 
+// The table the notes belong to.
+static const CheckTable* table = &checkTable3;
+static const CheckDispatch* dispatch = &checkDispatch;
+
 static bool IsHeld(uint64_t phrases) { return phrases == 0 || (notes.held & phrases) != 0; }
 
 static void HeldChanged() {
-  const CheckDispatch& d = checkDispatch;
+  const CheckDispatch& d = *dispatch;
   notes.earliest = UINT64_MAX;
   for (uint64_t p = notes.held; p; p &= p - 1) {
     uint64_t at = notes.first[std::countr_zero(p)];
@@ -50,7 +54,7 @@ static void HeldChanged() {
 
 // A key may end at b[i], stream place `place`.
 [[gnu::noinline]] static void NoteKey(const char* b, int i, uint64_t place, uint64_t rows, uint64_t phrases) {
-  const CheckDispatch& d = checkDispatch;
+  const CheckDispatch& d = *dispatch;
   for (int a = 0; a < d.anchors; a++)
     notes.keyed[(place + d.anchorBack[a]) % kKeyHistory] |= rows & d.anchorRows[a];
   bool changed = false;
@@ -68,7 +72,7 @@ static void HeldChanged() {
 
 // b[i] arrived at stream place `place`; the rows set aside for it.
 [[gnu::always_inline]] static inline uint64_t NoteArrival(const char* b, int i, uint64_t place) {
-  const CharKeys& k = checkDispatch.byChar[static_cast<uint8_t>(b[i])];
+  const CharKeys& k = dispatch->byChar[static_cast<uint8_t>(b[i])];
   uint64_t* r = notes.rowsBegun;
   uint64_t* p = notes.phrasesBegun;
   uint64_t rows = k.rows[0] & r[0];
@@ -109,7 +113,7 @@ static void HeldChanged() {
     for (uint64_t p = notes.held; p; p &= p - 1) {
       int id = std::countr_zero(p);
       if (notes.first[id] >= front) continue;
-      int at = IndexOf(Piece{b, length}, checkDispatch.held[id]);
+      int at = IndexOf(Piece{b, length}, dispatch->held[id]);
       if (at < 0)
         notes.held &= ~(uint64_t{1} << id);
       else
@@ -142,7 +146,7 @@ static bool EndsWith(Piece buffer, std::string_view p, int more, Match* m) {
 
 // The first occurrence of the row's first held phrase.
 static bool Contains(int row, const Check& c, Piece buffer, Match* m) {
-  const CheckDispatch& d = checkDispatch;
+  const CheckDispatch& d = *dispatch;
   uint64_t front = CaptureFirstPlace();
   for (int i = 0; i < c.phrases.count; i++) {
     int id = d.rowPhraseIds[row][i];
@@ -170,7 +174,7 @@ static bool TestPasses(int row, const Check& c, Piece buffer, Match* m) {
 
 // A row whose guard passed and whose contains phrases are held.
 static void TryRow(int row) {
-  const Check& c = checkTable[row];
+  const Check& c = table->rows[row];
   Match m;
   if (!TestPasses(row, c, BufferPiece(), &m)) return;
   if (c.also && !c.also(m)) return;
@@ -179,7 +183,7 @@ static void TryRow(int row) {
 }
 
 [[gnu::noinline]] static void TryRows(uint64_t rows) {
-  const CheckDispatch& d = checkDispatch;
+  const CheckDispatch& d = *dispatch;
   int length = CaptureLength();
   const char* b = CaptureText();
   for (; rows; rows &= rows - 1) {
@@ -197,7 +201,16 @@ static void TryRow(int row) {
   }
 }
 
-void Recognise() {
+// Another table's notes are of no use: start them afresh, as after an
+// emptied buffer.
+[[gnu::noinline]] static void UseTable(const CheckTable& t) {
+  table = &t;
+  dispatch = t.dispatch;
+  notes = ArrivalNotes{captureBuffer.emptied - 1, 0, {}, {}, {}, 0, UINT64_MAX, {}, 0};
+}
+
+void RecogniseWith(const CheckTable& t) {
+  if (&t != table) UseTable(t);
   const CaptureBuffer& c = captureBuffer;
   int length = c.length;
   if (length == 0) return;
@@ -210,6 +223,8 @@ void Recognise() {
   } else {
     rows = CatchUp(b, length);
   }
-  rows |= checkDispatch.byLast[static_cast<uint8_t>(b[length - 1])] & notes.ready;
+  rows |= dispatch->byLast[static_cast<uint8_t>(b[length - 1])] & notes.ready;
   if (rows) TryRows(rows);
 }
+
+void Recognise() { RecogniseWith(checkTable3); }

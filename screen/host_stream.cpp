@@ -83,7 +83,7 @@ static void ShowCharInTerminal(uint8_t c) {
     TextWriteChar(c);
 }
 
-static void ShowInSensor(const AnsiText& t) {
+void ShowInSensor(const AnsiText& t) {
   bool lastCell = TextWhereX() == TextWidth() && TextWhereY() == TextHeight();
   if (lastCell && t.n == 1) {
     // The last cell is written without scrolling the window.
@@ -103,7 +103,7 @@ static bool ClosingFrameSeen() {
 
 // Out of line: inlined, it gives every character of the terminal a
 // stack frame.
-[[gnu::noinline]] static void RouteSensorChar(char ch) {
+[[gnu::noinline]] void RouteSensorChar(char ch) {
   if (ch == '|') {
     if (hostStream.sensorRowOpen) {
       TextClrEol();
@@ -133,7 +133,7 @@ static void TakeCharacter(char ch) {
     DrawPanel();
   }
   if (currentWindow == edition->windows.terminal) edition->recognition.pass();
-  if (currentWindow == edition->windows.sensor) RouteSensorChar(ch);
+  if (currentWindow == edition->windows.sensor) edition->screen.routeSensorChar(ch);
 }
 
 // Any byte, through the emulator's whole state machine. Out of line, so
@@ -148,7 +148,7 @@ static void TakeCharacter(char ch) {
   if (currentWindow == edition->windows.terminal)
     ShowInTerminal(t);
   else if (hostStream.sensorRowOpen)
-    ShowInSensor(t);
+    edition->screen.showInSensor(t);
   // Recognition runs between the characters; keep our own copy of them.
   int n = t.n;
   if (n == 1) return TakeCharacter(t.s[0]);

@@ -18,6 +18,14 @@ extern HostStream hostStream;
 extern const char kClosingFrameLine[];
 constexpr int kClosingFrameLength = 37;
 
+struct AnsiText;
+
+// The newer edition's sensor forms: the row between its bars with the
+// rest of the screen row cleared, and the switch back three characters
+// after the closing frame line.
+void ShowInSensor(const AnsiText& t);
+void RouteSensorChar(char ch);
+
 void HostStreamInit();
 void HostStreamStep();
 // Routes one byte as the step does after taking it from the port.

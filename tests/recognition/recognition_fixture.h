@@ -9,6 +9,7 @@
 
 #include "commands/send.h"
 #include "config/config.h"
+#include "editions/edition.h"
 #include "frame/start_screens.h"
 #include "platform/tone.h"
 #include "platform/uart.h"
@@ -31,7 +32,7 @@ struct Reaction {
 inline std::vector<Reaction> reactions;
 inline int charsFed = 0;
 
-inline void NoteReaction(int row) { reactions.push_back({checkTable[row].number, row, charsFed}); }
+inline void NoteReaction(int row) { reactions.push_back({edition->recognition.rows[row].number, row, charsFed}); }
 
 inline std::vector<int> ReactedChecks() {
   std::vector<int> v;
@@ -105,13 +106,16 @@ enum Arrival { BYTE_BY_BYTE, THROUGH_PORT };
 
 inline std::string LastOf(const std::string& s, size_t n) { return s.size() > n ? s.substr(s.size() - n) : s; }
 
+// The program a case starts from; an edition's tests may set their own.
+inline void (*freshProgram)() = FreshRecognition;
+
 inline void RunCase(const CheckCase& c, Arrival how) {
   SCOPED_TRACE(std::string(c.what) + (how == BYTE_BY_BYTE ? " (byte by byte)" : " (through the port)"));
-  FreshRecognition();
+  freshProgram();
   if (c.given) c.given();
   Feed(c.before);
   ASSERT_TRUE(reactions.empty()) << "the text before the case reacted";
-  std::string buffer = LastOf(Captured() + c.text, kCaptureMax);
+  std::string buffer = LastOf(Captured() + c.text, edition->screen.captureLength);
   ShipState want = ship;
   if (c.expect) c.expect(want);
   charsFed = 0;

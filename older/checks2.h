@@ -1,0 +1,13 @@
+// The older edition's recognition pass: its own ordered table of checks,
+// walked by the same pass as the newer edition's.
+#pragma once
+#include <array>
+
+#include "recognition/checks.h"
+
+constexpr int kCheckRows2 = 53;
+extern const std::array<Check, kCheckRows2> checkTable2;
+extern const CheckTable checkTableOlder;
+
+// Runs after every character appended while the terminal window is current.
+void Recognise2();
