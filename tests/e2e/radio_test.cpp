@@ -40,4 +40,77 @@ TEST(RadioTableFile, AMalformedTableEndsTheStartUpWithOneLine) {
   }
 }
 
+const int kStartMs = 10000;
+const int kWaitMs = 5000;
+
+Session* StartVtrx2(const std::string& dir) {
+  Session* s = SessionStart(kVtrx2, {"2", "{com}"}, 80, 25, dir.c_str());
+  if (s && !WaitForText(s, "Operating on Com Port 2", kStartMs))
+    ADD_FAILURE() << "vtrx2 did not show its start screen\n" << ScreenDump(s);
+  return s;
+}
+
+// What the first program puts on its line when its player types a radio
+// line and presses Enter.
+std::string Typed(Session* s, const std::string& line) {
+  HostTake(s);
+  TypeText(s, line);
+  PressKey(s, "Enter");
+  if (!HostExpect(s, "\r", kWaitMs)) return "(nothing sent)";
+  return HostTake(s);
+}
+
+// The older game shows a radio line to the other players as the sender's
+// channel and ship, the text, and its prompt.
+std::string AsHeard(const std::string& sent) {
+  std::string text = sent.substr(sent.find("{*}"));
+  text.pop_back();  // the carriage return that ended the line
+  return "\r\n<A> The Alpha: " + text + ">\r\n>";
+}
+
+// The row where text shows, 0 when it does not.
+int RowOf(Session* s, const std::string& text) {
+  for (int row = 1; row <= 22; row++)
+    if (ScreenRow(s, row).find(text) != std::string::npos) return row;
+  return 0;
+}
+
+// Two copies of the real program: the first's enciphered line, carried
+// by the host, reaches the second, which knows its ship letter from its
+// first report.
+TEST(RadioEndToEnd, TwoCopiesExchangeAnEncipheredLine) {
+  std::string dirA = TempDirMake(), dirB = TempDirMake();
+  SessionGuard a{StartVtrx2(dirA)};
+  SessionGuard b{StartVtrx2(dirB)};
+  ASSERT_TRUE(a.s && b.s);
+  ASSERT_TRUE(HostSend(b.s, "\r\n   Vantarion Menu\r\n\r\nCommander Bones aboard: The Beta / B\r\n" +
+                                std::string(38, '-') + "\r\nNavigational Report\r\n>"));
+
+  std::string sent = Typed(a.s, "send A {*}Bmeet me at 250");
+  ASSERT_EQ(sent.substr(0, 10), "send A {*}") << sent;
+  EXPECT_EQ(sent.size(), 10 + 15 + 14 + 1u) << "the block is the message and 14 more";
+  EXPECT_EQ(sent.find("meet"), std::string::npos) << "the message went out readable";
+  ASSERT_TRUE(HostSend(b.s, AsHeard(sent)));
+  ASSERT_TRUE(WaitForText(b.s, "meet me at 250", kWaitMs)) << ScreenDump(b.s);
+  int row = RowOf(b.s, "meet me at 250");
+  int col = static_cast<int>(ScreenRow(b.s, row).find("meet")) + 1;
+  EXPECT_EQ(ScreenCell(b.s, col, row).fg.pc, 10) << "shown in light green";
+
+  sent = Typed(a.s, "send A {*}*to~all ships");
+  ASSERT_TRUE(HostSend(b.s, AsHeard(sent)));
+  EXPECT_TRUE(WaitForText(b.s, "to all ships", kWaitMs)) << ScreenDump(b.s);
+
+  // Not to this ship: dropped. The version query to all: answered.
+  sent = Typed(a.s, "send A {*}Cnot for you");
+  ASSERT_TRUE(HostSend(b.s, AsHeard(sent)));
+  sent = Typed(a.s, "send A {*}^*ID");
+  HostTake(b.s);
+  ASSERT_TRUE(HostSend(b.s, AsHeard(sent)));
+  EXPECT_TRUE(HostExpect(b.s, "set a hail\rsend a VTRX V1.03\r", kWaitMs)) << HostReceived(b.s);
+  EXPECT_EQ(RowOf(b.s, "not for you"), 0) << ScreenDump(b.s);
+  EXPECT_EQ(HostTake(b.s), "set a hail\rsend a VTRX V1.03\r");
+  TempDirRemove(dirA);
+  TempDirRemove(dirB);
+}
+
 }  // namespace
