@@ -38,8 +38,7 @@ void SendCommand(const char* text) {
   int out = edition->wireText(text, wire, sizeof wire);
   // A line that refuses a byte within its bound refuses the rest too; give
   // up at once rather than wait out every byte.
-  for (int i = 0; i < out; i++)
-    if (!PortSendByte(static_cast<uint8_t>(wire[i]))) return;
+  PortSendBytes(reinterpret_cast<const uint8_t*>(wire), out);
 }
 
 // Where a speed lies on the warp-factor scale. A NaN falls in none of the

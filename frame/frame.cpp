@@ -44,13 +44,27 @@ static void CarrierFound() {
   DrawPanel();
 }
 
-void MainLoopPass() {
-  HostStreamStep();
+// Under a flood a pass routes host bytes for this long before it serves
+// keys, the clock and the carrier: long enough that those are rare beside
+// the bytes, short enough that a key pressed meanwhile is not held up.
+constexpr long kHostBurstNs = 250000;
+
+static void ServeKeysClockCarrier() {
   HandleKey();
   ClockTick();
   if (online && !PortCarrier()) CarrierLost();
   if (!online && PortCarrier()) CarrierFound();
   if (PlatformQuitRequested()) exitRequested = true;
+}
+
+void MainLoopPass() {
+  HostStreamStep();
+  ServeKeysClockCarrier();
+}
+
+void MainLoopBurstPass() {
+  HostStreamBurst(kHostBurstNs);
+  ServeKeysClockCarrier();
 }
 
 // The panel clock and animation move every tenth of a second.
@@ -61,7 +75,7 @@ static int MsToNextTenth() {
 
 void RunMainLoop() {
   while (!exitRequested) {
-    MainLoopPass();
+    MainLoopBurstPass();
     bool busy = PortByteWaiting() || KeyPressed();
     TerminalRenderMaybe(busy);
     if (!busy && !exitRequested) PlatformWait(MsToNextTenth());

@@ -24,6 +24,12 @@ long ClockMonotonicMs() {
   return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
+long ClockMonotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000000000L + ts.tv_nsec;
+}
+
 void ClockSetForTest(const TimeOfDay* t) {
   clockFixed = t != nullptr;
   if (t) fixedTime = *t;

@@ -9,6 +9,7 @@ struct TimeOfDay {
 
 TimeOfDay ClockNow();
 long ClockMonotonicMs();
+long ClockMonotonicNs();
 void ClockSetForTest(const TimeOfDay* t);  // nullptr: the system clock again
 
 void RandomSeedFromClock();

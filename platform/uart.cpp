@@ -32,6 +32,8 @@ struct UartKindOps {
   bool (*carrier)();
   bool (*clearToSend)();
   void (*windowSize)(int cols, int rows);  // kept for later lines too; may be null
+  // Writes what the line takes now without waiting; may be null.
+  int (*writeNow)(const uint8_t* bytes, int n) = nullptr;
 };
 
 struct UartState {
@@ -103,7 +105,10 @@ static void DeviceReadReady(short revents, int room, uint8_t* buf) {
     ssize_t n = read(device.fd, buf, room < kReadChunk ? room : kReadChunk);
     if (n > 0) {
       DeviceSetHungUp(false);
-      for (ssize_t i = 0; i < n; i++) uart.sink.receive(buf[i]);
+      if (uart.sink.receiveBlock)
+        uart.sink.receiveBlock(buf, static_cast<int>(n));
+      else
+        for (ssize_t i = 0; i < n; i++) uart.sink.receive(buf[i]);
       PlatformWake();
       return;
     }
@@ -213,6 +218,20 @@ static UartResult DeviceWriteByte(uint8_t b, int timeoutMs) {
   }
 }
 
+static int DeviceWriteNow(const uint8_t* bytes, int n) {
+  int done = 0;
+  while (done < n) {
+    ssize_t w = write(device.fd, bytes + done, static_cast<size_t>(n - done));
+    if (w > 0) {
+      done += static_cast<int>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    break;  // full (EAGAIN) or failed: the caller goes on byte by byte
+  }
+  return done;
+}
+
 static int DeviceModemStatus() {
   long now = MonotonicNs();
   if (now - device.modemStatusAt < kModemStatusMaxAgeNs) return device.modemStatus;
@@ -283,6 +302,12 @@ static UartResult LoopbackWriteByte(uint8_t b, int) {
   return UART_OK;
 }
 
+static int LoopbackWriteNow(const uint8_t* bytes, int n) {
+  std::lock_guard<std::mutex> hold(loopback.lock);
+  loopback.sent.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+  return n;
+}
+
 static void LoopbackRaiseLines() {}
 static bool LoopbackCarrier() { return loopback.carrier.load(); }
 static bool LoopbackClearToSend() { return loopback.clearToSend.load(); }
@@ -320,9 +345,10 @@ static bool AlwaysClear() { return true; }
 // ---------------------------------------------------------------------------
 
 static const UartKindOps kUartKinds[UART_KIND_COUNT] = {
-    {DeviceOpen, DeviceClose, DeviceWriteByte, DeviceRaiseLines, DeviceCarrier, DeviceClearToSend, nullptr},
+    {DeviceOpen, DeviceClose, DeviceWriteByte, DeviceRaiseLines, DeviceCarrier, DeviceClearToSend, nullptr,
+     DeviceWriteNow},
     {LoopbackOpen, LoopbackClose, LoopbackWriteByte, LoopbackRaiseLines, LoopbackCarrier,
-     LoopbackClearToSend, nullptr},
+     LoopbackClearToSend, nullptr, LoopbackWriteNow},
     {ModemKindOpen, ModemLineClose, ModemLineWriteByte, NoLines, ModemLineCarrier, AlwaysClear,
      TelnetSetWindowSize},
     {ExecKindOpen, ExecLineClose, ExecLineWriteByte, NoLines, ExecLineCarrier, AlwaysClear,
@@ -376,6 +402,11 @@ bool UartIsOpen() { return uart.open; }
 UartResult UartWriteByte(uint8_t b, int timeoutMs) {
   if (!uart.open) return UART_ERR_CLOSED;
   return Line().writeByte(b, timeoutMs);
+}
+
+int UartWriteNow(const uint8_t* bytes, int n) {
+  if (!uart.open || !Line().writeNow) return 0;
+  return Line().writeNow(bytes, n);
 }
 
 void UartRaiseLines() {

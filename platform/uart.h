@@ -18,6 +18,8 @@ struct UartSink {
   void (*waitRoom)();
   void (*wakeRoom)();     // unblocks waitRoom (on close)
   void (*lineChanged)();  // carrier or clear-to-send may have changed; may be null
+  // Takes bytes as receive would, a block at a time; null: receive each.
+  void (*receiveBlock)(const uint8_t* bytes, int n) = nullptr;
 };
 
 void UartSetSink(const UartSink& sink);
@@ -29,6 +31,9 @@ void UartClose();
 bool UartIsOpen();
 // Writes one byte; waits at most timeoutMs for the line to take it.
 UartResult UartWriteByte(uint8_t b, int timeoutMs);
+// Writes as much of bytes as the line takes at once, without waiting;
+// returns how many. Lines that take bytes only one at a time take none.
+int UartWriteNow(const uint8_t* bytes, int n);
 void UartRaiseLines();  // DTR and RTS
 bool UartCarrier();     // DCD
 bool UartClearToSend(); // CTS

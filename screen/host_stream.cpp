@@ -9,6 +9,7 @@
 #include "editions/edition.h"
 #include "frame/frame.h"
 #include "panel/panel.h"
+#include "platform/clock.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/capture.h"
@@ -171,4 +172,25 @@ void HostStreamByte(uint8_t b) {
 void HostStreamStep() {
   if (!PortByteWaiting()) return;
   HostStreamByte(PortReadByte());
+}
+
+// Bytes routed between two looks at the clock.
+constexpr int kBurstRun = 256;
+
+void HostStreamBurst(long budgetNs) {
+  long deadline = ClockMonotonicNs() + budgetNs;
+  for (;;) {
+    const uint8_t* run;
+    int n = PortPeekRun(&run, kBurstRun);
+    if (n == 0) return;
+    for (int i = 0; i < n; i++) {
+      // Between two bytes a pass's clock step saves the current window's
+      // record. The sensor window's is read again when the next scan opens
+      // it (its attribute carries over), so it is kept as a pass keeps it.
+      if (currentWindow != screenForms.terminalWindow) SaveWindow(&windowRecords[currentWindow]);
+      HostStreamByte(run[i]);
+    }
+    PortTake(n);
+    if (ClockMonotonicNs() >= deadline) return;
+  }
 }

@@ -28,6 +28,9 @@ void RouteSensorChar(char ch);
 
 void HostStreamInit();
 void HostStreamStep();
+// Routes every waiting byte, one after the other, until the ring is empty
+// or budgetNs of work has been done.
+void HostStreamBurst(long budgetNs);
 // Routes one byte as the step does after taking it from the port.
 void HostStreamByte(uint8_t b);
 

@@ -29,7 +29,14 @@ constexpr int kCarrierReads = 500;
 // the loopback also wake it when they see a change.
 constexpr int kLineCheckMs = 10;
 
-// The reader sleeps here while the ring is full; PortReadByte wakes it.
+// The reader sleeps here while the ring is full, until the loop has made
+// kReaderRoom free, so that it reads the line in blocks instead of chasing
+// the loop a few bytes at a time. With less room than that it waits only
+// briefly for more, then tops the ring up (the loop may be held in a
+// dialog). While the host holds our sending any room will do: the XON has
+// to be read however full the ring is.
+constexpr int kReaderRoom = 4096;
+constexpr auto kTopUpWait = std::chrono::milliseconds(2);
 static std::mutex roomMutex;
 static std::condition_variable roomChanged;
 static bool roomWakeRequested;  // guarded by roomMutex
@@ -44,9 +51,18 @@ static bool ValidPort(int n) { return n >= 1 && n <= 4; }
 
 static int PortRoom() { return kRingLimit - port.count.load(); }
 
+static bool ReaderMayRead() {
+  int room = PortRoom();
+  return room >= kReaderRoom || (room > 0 && port.transmitHeld.load());
+}
+
 static void PortWaitRoom() {
   std::unique_lock<std::mutex> lock(roomMutex);
-  roomChanged.wait(lock, [] { return port.count.load() < kRingLimit || roomWakeRequested; });
+  auto ready = [] { return ReaderMayRead() || roomWakeRequested; };
+  if (PortRoom() > 0)
+    roomChanged.wait_for(lock, kTopUpWait, ready);
+  else
+    roomChanged.wait(lock, ready);
   roomWakeRequested = false;
 }
 
@@ -64,7 +80,8 @@ static void PortWakeSender() {
   sendWake.notify_all();
 }
 
-static const UartSink kPortSink = {PortReceive, PortRoom, PortWaitRoom, PortWakeRoom, PortWakeSender};
+static const UartSink kPortSink = {PortReceive, PortRoom, PortWaitRoom, PortWakeRoom, PortWakeSender,
+                                   PortReceiveBlock};
 
 void PortInit() {
   if (port.open) UartClose();
@@ -132,16 +149,40 @@ void PortClose() {
 
 bool PortByteWaiting() { return port.count.load() != 0; }
 
+// Frees n taken slots; wakes the reader when that gives it the room it
+// sleeps for.
+static void PortRelease(int n) {
+  int before = port.count.fetch_sub(static_cast<uint16_t>(n));
+  int after = before - n;
+  bool enough = kRingLimit - before < kReaderRoom && kRingLimit - after >= kReaderRoom;
+  if (enough || (before == kRingLimit && port.transmitHeld.load())) {
+    { std::lock_guard<std::mutex> lock(roomMutex); }
+    roomChanged.notify_all();
+  }
+}
+
 uint8_t PortReadByte() {
   if (port.count.load() == 0) return 0;  // misuse: keep the indices sane
   uint8_t b = port.ring[port.readIndex];
   port.readIndex = port.readIndex + 1 > kRingLimit ? 0 : port.readIndex + 1;
-  if (port.count.fetch_sub(1) == kRingLimit) {
-    // The reader may be asleep on a full ring.
-    { std::lock_guard<std::mutex> lock(roomMutex); }
-    roomChanged.notify_all();
-  }
+  PortRelease(1);
   return b;
+}
+
+int PortPeekRun(const uint8_t** bytes, int max) {
+  int n = port.count.load();
+  int toEnd = kRingSlots - port.readIndex;
+  if (n > toEnd) n = toEnd;
+  if (n > max) n = max;
+  *bytes = port.ring + port.readIndex;
+  return n;
+}
+
+void PortTake(int n) {
+  if (n <= 0) return;
+  int at = port.readIndex + n;
+  port.readIndex = static_cast<uint16_t>(at >= kRingSlots ? at - kRingSlots : at);
+  PortRelease(n);
 }
 
 void PortReceive(uint8_t b) {
@@ -156,6 +197,34 @@ void PortReceive(uint8_t b) {
   port.ring[port.writeIndex] = b;
   port.writeIndex = port.writeIndex == kRingLimit ? 0 : port.writeIndex + 1;
   port.count.fetch_add(1);
+}
+
+// The handler's rule for a block: one update of the count for all of it.
+// Only this side sets or clears the hold, so it is read once and written
+// only when an XON, an XOFF or the first byte after a hold changes it.
+void PortReceiveBlock(const uint8_t* bytes, int n) {
+  int room = PortRoom();  // only grows meanwhile: the loop takes, never adds
+  bool held = port.transmitHeld.load();
+  int w = port.writeIndex;
+  int stored = 0;
+  for (int i = 0; i < n; i++) {
+    uint8_t b = bytes[i];
+    if (stored >= room) break;  // the rest is dropped unexamined
+    if (b == kXoff) {
+      if (!held) port.transmitHeld = held = true;
+      continue;
+    }
+    if (held) {
+      port.transmitHeld = held = false;
+      PortWakeSender();
+    }
+    if (b == kXon) continue;
+    port.ring[w] = b;
+    w = w == kRingLimit ? 0 : w + 1;
+    stored++;
+  }
+  port.writeIndex = static_cast<uint16_t>(w);
+  if (stored > 0) port.count.fetch_add(static_cast<uint16_t>(stored));
 }
 
 // Sleeps until ready() holds or timeoutMs ran out, re-testing every
@@ -185,6 +254,17 @@ bool PortSendByte(uint8_t b) {
   if (port.waitForCts && !WaitUntil(ClearToSend, port.ctsWaitMs)) return false;
   if (!WaitUntil(HoldReleased, port.holdWaitMs)) return false;
   return UartWriteByte(b, port.writeWaitMs) == UART_OK;
+}
+
+int PortSendBytes(const uint8_t* bytes, int n) {
+  if (!port.open || n <= 0) return 0;
+  int sent = 0;
+  // A ready line takes the whole text in one write; only what it leaves
+  // goes byte by byte through the waits.
+  UartRaiseLines();
+  if ((!port.waitForCts || ClearToSend()) && !port.transmitHeld.load()) sent = UartWriteNow(bytes, n);
+  while (sent < n && PortSendByte(bytes[sent])) sent++;
+  return sent;
 }
 
 bool PortCarrier() {

@@ -54,12 +54,21 @@ bool PortOpen(int n);
 void PortClose();
 bool PortByteWaiting();
 uint8_t PortReadByte();
+// The oldest waiting bytes that lie in one piece in the ring, at most max;
+// they stay in the ring until PortTake(n) takes the first n of them.
+int PortPeekRun(const uint8_t** bytes, int max);
+void PortTake(int n);
 // Sends one byte. Returns false when a bounded wait ran out or the line
 // refused the byte (the byte is then not sent).
 bool PortSendByte(uint8_t b);
+// Sends bytes in order as PortSendByte would, stopping at the first one
+// refused; returns how many were sent.
+int PortSendBytes(const uint8_t* bytes, int n);
 bool PortCarrier();
 uint16_t PortBase();
 uint16_t PortIrq();
 
 // The receive handler: the reader thread (or a test) calls it per byte.
 void PortReceive(uint8_t b);
+// The same for a block of bytes, in order, with one update of the count.
+void PortReceiveBlock(const uint8_t* bytes, int n);

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "config/config.h"
 #include "frame/frame.h"
+#include "platform/clock.h"
 #include "platform/keys.h"
 #include "platform/tone.h"
 #include "platform/uart.h"
+#include "platform/video.h"
+#include "recognition/replay.h"
 #include "screen/capture.h"
+#include "screen/windows.h"
 #include "serial/port.h"
 #include "support/screen_fixture.h"
 
@@ -71,4 +78,62 @@ TEST_F(MainLoopTest, OneByteAPassWithKeysServedBetween) {
   EXPECT_EQ(KeyQueueLength(), 0);
   MainLoopPass();
   EXPECT_EQ(std::string(CaptureText(), CaptureLength()), "abc");
+}
+
+TEST_F(MainLoopTest, BurstPassTakesEveryWaitingByteThenOneKey) {
+  std::string in(5000, 'a');
+  uint64_t before = captureBuffer.appended;
+  UartLoopbackInject(in);
+  KeyPush('x');
+  KeyPush('y');
+  MainLoopBurstPass();
+  EXPECT_EQ(port.count.load(), 0);
+  EXPECT_EQ(captureBuffer.appended - before, in.size());
+  EXPECT_EQ(KeyQueueLength(), 1);
+}
+
+// What a burst leaves must be what one byte a pass leaves. The fault this
+// caught: the sensor window's record is saved by every pass's clock step,
+// and a scan opened later starts in the attribute it holds.
+TEST_F(MainLoopTest, BurstsLeaveTheScreenAndRecordsAsOneByteAPass) {
+  const std::string table =
+      "\r\n   Sector Scan mag:1x (s:1 2)\r\n"
+      "   +------------------------------+\r\n"
+      "   |A  \x1b[1;33m 12.5   -40   90   3    |\r\n"
+      "   +------------------------------+\r\n>";
+  const std::string in = "Hello\r\n" + table + "\x1b[0;32mmore text\r\n" + table + "done\r\n";
+  struct Run {
+    std::vector<Cell> cells;
+    std::vector<WindowRecord> records;
+    std::string sent;
+  };
+  auto run = [&](void (*pass)()) {
+    ReplayStart();
+    TimeOfDay noon = {12, 1, 2, 3};
+    ClockSetForTest(&noon);
+    RandomSeed(1);
+    online = true;
+    UartLoopbackInject(in);
+    for (int i = 0; i < 10000 && port.count.load() > 0; i++) pass();
+    ClockSetForTest(nullptr);
+    Run r;
+    r.cells.assign(video.cells, video.cells + video.rows * video.cols);
+    r.records.assign(windowRecords, windowRecords + kMaxWindows + 1);
+    r.sent = UartLoopbackTakeSent();
+    return r;
+  };
+  Run one = run(MainLoopPass);
+  Run burst = run(MainLoopBurstPass);
+  ASSERT_EQ(one.cells.size(), burst.cells.size());
+  for (size_t i = 0; i < one.cells.size(); i++) {
+    ASSERT_EQ(one.cells[i].ch, burst.cells[i].ch) << "cell " << i;
+    ASSERT_EQ(one.cells[i].attr, burst.cells[i].attr) << "cell " << i;
+  }
+  for (int w = 1; w <= kMaxWindows; w++) {
+    const WindowRecord &a = one.records[w], &b = burst.records[w];
+    EXPECT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom && a.x == b.x &&
+                a.y == b.y && a.attr == b.attr)
+        << "window " << w;
+  }
+  EXPECT_EQ(one.sent, burst.sent);
 }

@@ -130,6 +130,86 @@ TEST_F(PortTest, XonAndXoffSteerTheHoldAndNeverReachTheRing) {
   }
 }
 
+// The reader hands bytes over a block at a time; the ring, the hold and
+// what is dropped must be what the handler makes of them one by one.
+TEST_F(PortTest, BlockHandlerActsAsTheByteHandler) {
+  const std::string xoff(1, (char)kXoff), xon(1, (char)kXon);
+  struct Case {
+    const char* name;
+    int filled;  // bytes waiting before the block
+    bool held;
+    std::string in;
+  };
+  const Case cases[] = {
+      {"plain", 0, false, "abc"},
+      {"hold and release", 0, false, "a" + xoff + "b" + xoff + xon + "c" + xoff},
+      {"held before", 10, true, "xy"},
+      {"held before, XON", 10, true, xon},
+      {"fills the ring", kRingLimit - 2, false, "abcd" + xoff},
+      {"XOFF in the last room", kRingLimit - 1, false, xoff + "a" + xoff},
+      {"full", kRingLimit, false, "a" + xoff},
+  };
+  struct Result {
+    std::string ring;
+    bool held;
+  };
+  for (const Case& c : cases) {
+    Result r[2];
+    for (int block = 0; block < 2; block++) {
+      PortInit();
+      for (int i = 0; i < c.filled; i++) PortReceive(Plain(i));
+      port.transmitHeld = c.held;
+      if (block)
+        PortReceiveBlock(reinterpret_cast<const uint8_t*>(c.in.data()), (int)c.in.size());
+      else
+        for (char ch : c.in) PortReceive((uint8_t)ch);
+      r[block] = {DrainRing(), port.transmitHeld.load()};
+    }
+    EXPECT_EQ(r[1].ring, r[0].ring) << c.name;
+    EXPECT_EQ(r[1].held, r[0].held) << c.name;
+  }
+}
+
+TEST_F(PortTest, RunsEndAtTheRingsLastSlotAndTakeReleasesThem) {
+  for (int i = 0; i < kRingLimit - 2; i++) {
+    PortReceive('x');
+    PortReadByte();
+  }
+  std::string in = "0123456789";
+  PortReceiveBlock(reinterpret_cast<const uint8_t*>(in.data()), (int)in.size());
+  const uint8_t* run;
+  ASSERT_EQ(PortPeekRun(&run, 256), 3);  // slots 8190 to 8192
+  EXPECT_EQ(std::string((const char*)run, 3), "012");
+  PortTake(3);
+  EXPECT_EQ(port.readIndex, 0);
+  ASSERT_EQ(PortPeekRun(&run, 4), 4);
+  EXPECT_EQ(std::string((const char*)run, 4), "3456");
+  PortTake(4);
+  EXPECT_EQ(port.count.load(), 3);
+  EXPECT_EQ(DrainRing(), "789");
+  EXPECT_EQ(PortPeekRun(&run, 256), 0);
+}
+
+TEST_F(PortTest, TextSentWhileHeldGoesWholeAfterTheRelease) {
+  ASSERT_TRUE(PortOpen(1));
+  UartLoopbackInject(std::string(1, (char)kXoff));
+  int sent = -1;
+  const std::string text = "shi up\r";
+  std::thread sender([&] { sent = PortSendBytes(reinterpret_cast<const uint8_t*>(text.data()), (int)text.size()); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(UartLoopbackTakeSent(), "") << "sent while held";
+  UartLoopbackInject("B");
+  sender.join();
+  EXPECT_EQ(sent, (int)text.size());
+  EXPECT_EQ(UartLoopbackTakeSent(), text);
+
+  // A line that refuses a byte refuses the rest: nothing after it goes.
+  port.holdWaitMs = 100;
+  port.transmitHeld = true;
+  EXPECT_EQ(PortSendBytes(reinterpret_cast<const uint8_t*>(text.data()), (int)text.size()), 0);
+  EXPECT_EQ(UartLoopbackTakeSent(), "");
+}
+
 TEST_F(PortTest, LoopbackKeepsWhatTheFullRingCannotTake) {
   ASSERT_TRUE(PortOpen(1));
   std::string in;
@@ -330,6 +410,53 @@ TEST_F(PortTest, BurstLargerThanTheRingArrivesWholeFromAPty) {
   while (PortCarrier() && MsSince(start) < 2000)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(PortCarrier());
+  PortClose();
+}
+
+// Once the ring is full the reader waits until the loop has taken a block
+// before it reads again, instead of following it a byte or two at a time.
+TEST_F(PortTest, FullRingIsReadAgainOnlyOnceABlockIsFree) {
+  UartUseLoopback(false);
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  PortSetDevice(1, ptsname(master));
+  ASSERT_TRUE(PortOpen(1)) << port.lastErrno;
+  std::string in;
+  for (int i = 0; i < 2 * kRingLimit; i++) in.push_back((char)Plain(i));
+  std::thread host([&] { WriteAll(master, in, 10000); });
+  Clock::time_point start = Clock::now();
+  while (port.count.load() < kRingLimit && MsSince(start) < 5000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(port.count.load(), kRingLimit);
+
+  std::string out;
+  const uint8_t* run;
+  int n = PortPeekRun(&run, 100);
+  out.append((const char*)run, n);
+  PortTake(n);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(port.count.load(), kRingLimit - 100) << "read again for a little room";
+
+  while ((int)out.size() < 4096) {
+    n = PortPeekRun(&run, 4096 - (int)out.size());
+    out.append((const char*)run, n);
+    PortTake(n);
+  }
+  start = Clock::now();
+  while (port.count.load() < kRingLimit && MsSince(start) < 5000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(port.count.load(), kRingLimit);
+  while ((int)out.size() < (int)in.size() && MsSince(start) < 10000) {
+    n = PortPeekRun(&run, 4096);
+    out.append((const char*)run, n);
+    PortTake(n);
+    if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  host.join();
+  EXPECT_TRUE(out == in);
+  close(master);
   PortClose();
 }
 
