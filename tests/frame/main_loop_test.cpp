@@ -12,6 +12,7 @@
 #include "platform/video.h"
 #include "recognition/replay.h"
 #include "screen/capture.h"
+#include "screen/host_stream.h"
 #include "screen/windows.h"
 #include "serial/port.h"
 #include "support/screen_fixture.h"
@@ -80,16 +81,26 @@ TEST_F(MainLoopTest, OneByteAPassWithKeysServedBetween) {
   EXPECT_EQ(std::string(CaptureText(), CaptureLength()), "abc");
 }
 
-TEST_F(MainLoopTest, BurstPassTakesEveryWaitingByteThenOneKey) {
+// A burst ends when the ring is empty or its time is up, whichever comes
+// first; the pass around it serves one key.
+TEST_F(MainLoopTest, BurstTakesWaitingBytesUntilTheRingIsEmptyOrTimeIsUp) {
   std::string in(5000, 'a');
   uint64_t before = captureBuffer.appended;
   UartLoopbackInject(in);
+  HostStreamBurst(0);  // no time: one run of bytes, then the clock says stop
+  uint64_t first = captureBuffer.appended - before;
+  EXPECT_GT(first, 1u);
+  EXPECT_LT(first, in.size());
+  HostStreamBurst(60L * 1000000000L);
+  EXPECT_EQ(port.count.load(), 0);
+  EXPECT_EQ(captureBuffer.appended - before, in.size());
+
+  UartLoopbackInject("bc");
   KeyPush('x');
   KeyPush('y');
   MainLoopBurstPass();
-  EXPECT_EQ(port.count.load(), 0);
-  EXPECT_EQ(captureBuffer.appended - before, in.size());
   EXPECT_EQ(KeyQueueLength(), 1);
+  EXPECT_EQ(captureBuffer.appended - before, in.size() + 2);
 }
 
 // What a burst leaves must be what one byte a pass leaves. The fault this
