@@ -452,9 +452,11 @@ double CpuSeconds(pid_t pid) {
 struct Host {
   const std::string* text;
   int com, term;
-  int presses;  // at most this many; 0 for none
+  int presses;      // at most this many; 0 for none
+  bool pressIdle;   // press with nothing streaming, too
   std::vector<double> latenciesUs;
   std::atomic<bool> stop{false};
+  std::atomic<bool> pressed{false};  // all presses done
 };
 
 void HostRun(Host* h) {
@@ -467,7 +469,8 @@ void HostRun(Host* h) {
   while (!h->stop.load()) {
     bool streaming = at < h->text->size();
     Clock::time_point now = Clock::now();
-    if (streaming && !waiting && static_cast<int>(h->latenciesUs.size()) < h->presses && now >= nextPress) {
+    if (static_cast<int>(h->latenciesUs.size()) >= h->presses) h->pressed = true;
+    if ((streaming || h->pressIdle) && !waiting && !h->pressed.load() && now >= nextPress) {
       if (write(h->term, kAltZero, 2) == 2) {
         pressedAt = Clock::now();
         waiting = true;
@@ -516,6 +519,7 @@ RoundResult RunProgram(const char* program, const std::string& text, int presses
   h.com = r.com;
   h.term = r.term.master;
   h.presses = presses;
+  h.pressIdle = false;
   long reads0 = ProcField(r.pid, "io", "syscr: "), writes0 = ProcField(r.pid, "io", "syscw: ");
   double cpu0 = CpuSeconds(r.pid);
   long fed0 = r.term.fed;
@@ -548,6 +552,29 @@ RoundResult RunCat(const std::string& path) {
   out.shown = t.fed;
   waitpid(pid, nullptr, 0);
   TerminalClose(&t);
+  return out;
+}
+
+// Presses with nothing streaming: the program asleep between them.
+std::vector<double> IdlePresses(const char* program, int presses) {
+  Rig r;
+  r.program = program;
+  std::vector<double> out;
+  const std::string none;
+  if (RigStart(&r)) {
+    Host h;
+    h.text = &none;
+    h.com = r.com;
+    h.term = r.term.master;
+    h.presses = presses;
+    h.pressIdle = true;
+    std::thread host(HostRun, &h);
+    TerminalAwait(&r.term, "\x01never", 60, &h.pressed);
+    h.stop = true;
+    host.join();
+    out = h.latenciesUs;
+  }
+  RigStop(&r);
   return out;
 }
 
@@ -646,6 +673,15 @@ int main(int argc, char** argv) {
       }
       std::printf("%s: %zu presses, p50 %.0f us, p99 %.0f us, max %.0f us\n", program, l.size(), Percentile(l, 0.5),
                   Percentile(l, 0.99), l.empty() ? 0 : *std::max_element(l.begin(), l.end()));
+    }
+  }
+
+  if (presses > 0) {
+    std::printf("\nthe same with nothing streaming:\n");
+    for (size_t p = 0; p < programs.size(); p++) {
+      std::vector<double> l = IdlePresses(absolute[p].c_str(), presses);
+      std::printf("%s: %zu presses, p50 %.0f us, p99 %.0f us, max %.0f us\n", programs[p], l.size(),
+                  Percentile(l, 0.5), Percentile(l, 0.99), l.empty() ? 0 : *std::max_element(l.begin(), l.end()));
     }
   }
 

@@ -187,7 +187,7 @@ void HostStreamBurst(long budgetNs) {
       // Between two bytes a pass's clock step saves the current window's
       // record. The sensor window's is read again when the next scan opens
       // it (its attribute carries over), so it is kept as a pass keeps it.
-      if (currentWindow != screenForms.terminalWindow) SaveWindow(&windowRecords[currentWindow]);
+      if (currentWindow != edition->windows.terminal) SaveWindow(&windowRecords[currentWindow]);
       HostStreamByte(run[i]);
     }
     PortTake(n);

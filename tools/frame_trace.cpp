@@ -22,6 +22,7 @@
 
 #include "bench/transcript.h"
 #include "config/config.h"
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "platform/clock.h"
 #include "platform/tone.h"
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  UseEdition(kEdition3);
   ReplayStart();
   settings.soundEnabled = 1;  // the tones are traced, not played
   TimeOfDay noon = {12, 1, 2, 3};
