@@ -6,7 +6,10 @@
 // program: a hot key's latency while the transcript floods in, the CPU it
 // uses idle, and its resident memory.
 //
-//   end_to_end [--rounds N] [--presses N] PROGRAM...   (default: the built vtrx3)
+//   end_to_end [--rounds N] [--presses N] [--tmux] PROGRAM...
+//
+// PROGRAM defaults to the built vtrx3; --tmux also runs the rounds in a
+// tmux pane (80x50), its screen read with capture-pane.
 //
 // Several programs (say, an older build beside this one) are measured in
 // the same rounds. Every figure printed is a median over the rounds.
@@ -422,8 +425,9 @@ long ProcField(pid_t pid, const char* file, const char* key) {
   return v;
 }
 
-// CPU time of every thread of pid so far, in seconds.
-double CpuSeconds(pid_t pid) {
+// CPU time of every thread of pid so far, in seconds; *mainOut gets the
+// main thread's.
+double CpuSeconds(pid_t pid, double* mainOut = nullptr, double* mainWaitOut = nullptr) {
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%d/task", pid);
   DIR* d = opendir(path);
@@ -435,8 +439,10 @@ double CpuSeconds(pid_t pid) {
     std::snprintf(stat, sizeof stat, "/proc/%d/task/%s/schedstat", pid, e->d_name);
     FILE* f = std::fopen(stat, "r");
     if (!f) continue;
-    unsigned long long ns = 0;
-    if (std::fscanf(f, "%llu", &ns) == 1) total += static_cast<double>(ns) / 1e9;
+    unsigned long long ns = 0, waited = 0;  // on a CPU; runnable but waiting for one
+    if (std::fscanf(f, "%llu %llu", &ns, &waited) >= 1) total += static_cast<double>(ns) / 1e9;
+    if (mainOut && std::atoi(e->d_name) == pid) *mainOut = static_cast<double>(ns) / 1e9;
+    if (mainWaitOut && std::atoi(e->d_name) == pid) *mainWaitOut = static_cast<double>(waited) / 1e9;
     std::fclose(f);
   }
   closedir(d);
@@ -499,7 +505,7 @@ void HostRun(Host* h) {
 
 struct RoundResult {
   bool ok = false;
-  double seconds = 0, cpu = 0;
+  double seconds = 0, cpu = 0, mainCpu = 0, mainWait = 0;
   long reads = 0, writes = 0, peakKb = 0;
   long shown = 0;  // bytes the terminal was fed
   std::vector<double> latenciesUs;
@@ -521,13 +527,16 @@ RoundResult RunProgram(const char* program, const std::string& text, int presses
   h.presses = presses;
   h.pressIdle = false;
   long reads0 = ProcField(r.pid, "io", "syscr: "), writes0 = ProcField(r.pid, "io", "syscw: ");
-  double cpu0 = CpuSeconds(r.pid);
+  double main0 = 0, main1 = 0, wait0 = 0, wait1 = 0;
+  double cpu0 = CpuSeconds(r.pid, &main0, &wait0);
   long fed0 = r.term.fed;
   Clock::time_point t0 = Clock::now();
   std::thread host(HostRun, &h);
   out.ok = TerminalAwait(&r.term, kEndLine, 600);
   out.seconds = SecondsSince(t0);
-  out.cpu = CpuSeconds(r.pid) - cpu0;
+  out.cpu = CpuSeconds(r.pid, &main1, &wait1) - cpu0;
+  out.mainCpu = main1 - main0;
+  out.mainWait = wait1 - wait0;
   out.reads = ProcField(r.pid, "io", "syscr: ") - reads0;
   out.writes = ProcField(r.pid, "io", "syscw: ") - writes0;
   out.peakKb = ProcField(r.pid, "status", "VmHWM:");
@@ -553,6 +562,76 @@ RoundResult RunCat(const std::string& path) {
   waitpid(pid, nullptr, 0);
   TerminalClose(&t);
   return out;
+}
+
+// ---------------------------------------------------------------- tmux
+
+// The same rounds in a real terminal: an 80x50 tmux pane on a server of
+// our own, its screen read with capture-pane every few milliseconds.
+std::string TmuxRun(const std::string& args) {
+  std::string cmd = "tmux -L vtrx-e2e-bench -f /dev/null " + args + " 2>/dev/null";
+  std::string out;
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    pclose(f);
+  }
+  return out;
+}
+
+bool TmuxAwait(const char* what, double timeoutS) {
+  Clock::time_point start = Clock::now();
+  while (SecondsSince(start) < timeoutS) {
+    if (TmuxRun("capture-pane -p -t bench").find(what) != std::string::npos) return true;
+    usleep(2000);
+  }
+  return false;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// Seconds until the end line shows in the pane; cat when program is null.
+double TmuxRound(const char* program, const std::string& text, const std::string& path) {
+  TmuxRun("kill-server");
+  double seconds = -1;
+  if (!program) {
+    Clock::time_point t0 = Clock::now();
+    TmuxRun("new-session -d -s bench -x 80 -y 50 " + Quote("cat " + path + "; sleep 600"));
+    if (TmuxAwait(kEndLine, 600)) seconds = SecondsSince(t0);
+  } else {
+    int com = -1, comSlave = -1;
+    std::string comPath;
+    char dirTemplate[] = "/tmp/vtrx-e2e-XXXXXX";
+    if (OpenPty(&com, &comPath) && mkdtemp(dirTemplate)) {
+      comSlave = open(comPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      termios raw;
+      tcgetattr(comSlave, &raw);
+      cfmakeraw(&raw);
+      tcsetattr(comSlave, TCSANOW, &raw);
+      TmuxRun("new-session -d -s bench -x 80 -y 50 -c " + std::string(dirTemplate) + " " +
+              Quote(std::string(program) + " p1 d" + comPath));
+      if (TmuxAwait("Commander unknown", 20)) {
+        Host h;
+        h.text = &text;
+        h.com = com;
+        h.term = -1;
+        h.presses = 0;
+        h.pressIdle = false;
+        Clock::time_point t0 = Clock::now();
+        std::thread host(HostRun, &h);
+        if (TmuxAwait(kEndLine, 600)) seconds = SecondsSince(t0);
+        h.stop = true;
+        host.join();
+      }
+      TmuxRun("kill-server");
+      close(comSlave);
+      close(com);
+      nftw(dirTemplate, RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
+    }
+  }
+  TmuxRun("kill-server");
+  return seconds;
 }
 
 // Presses with nothing streaming: the program asleep between them.
@@ -599,12 +678,15 @@ void MeasureIdle(const char* program, double* percent, long* rssKb) {
 
 int main(int argc, char** argv) {
   int rounds = 3, presses = 400;
+  bool tmux = false;
   std::vector<const char*> programs;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
       rounds = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--presses") == 0 && i + 1 < argc)
       presses = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--tmux") == 0)
+      tmux = true;
     else
       programs.push_back(argv[i]);
   }
@@ -646,20 +728,42 @@ int main(int argc, char** argv) {
   double catS = Median(cat);
   std::printf("\ncat: %.3f s, %.1f MB/s\n", catS, static_cast<double>(text.size()) / 1048576.0 / catS);
   for (size_t p = 0; p < programs.size(); p++) {
-    std::vector<double> s, cpu, reads, writes, peak, shown;
+    std::vector<double> s, cpu, mainCpu, mainWait, reads, writes, peak, shown;
     for (const RoundResult& r : runs[p]) {
       s.push_back(r.seconds);
       cpu.push_back(r.cpu);
+      mainCpu.push_back(r.mainCpu);
+      mainWait.push_back(r.mainWait);
       reads.push_back(static_cast<double>(r.reads));
       writes.push_back(static_cast<double>(r.writes));
       peak.push_back(static_cast<double>(r.peakKb));
       shown.push_back(static_cast<double>(r.shown));
     }
     double m = Median(s);
-    std::printf("%s: %.3f s, %.1f MB/s, %.2f x cat; CPU %.2f s; %.0f reads, %.0f writes; peak RSS %.0f kB; "
+    std::printf("%s: %.3f s, %.1f MB/s, %.2f x cat; CPU %.2f s (main thread %.2f s, and %.2f s kept from a CPU by other work); %.0f reads, %.0f writes; peak RSS %.0f kB; "
                 "%.1f MB to the terminal\n",
-                programs[p], m, static_cast<double>(text.size()) / 1048576.0 / m, m / catS, Median(cpu),
+                programs[p], m, static_cast<double>(text.size()) / 1048576.0 / m, m / catS, Median(cpu), Median(mainCpu), Median(mainWait),
                 Median(reads), Median(writes), Median(peak), Median(shown) / 1048576.0);
+  }
+
+  if (tmux) {
+    std::printf("\nin a tmux pane:\n");
+    std::vector<double> tcat;
+    std::vector<std::vector<double>> tprog(programs.size());
+    for (int round = 1; round <= rounds; round++) {
+      tcat.push_back(TmuxRound(nullptr, text, path));
+      std::printf("round %d: cat %.3f s", round, tcat.back());
+      for (size_t p = 0; p < programs.size(); p++) {
+        tprog[p].push_back(TmuxRound(absolute[p].c_str(), text, path));
+        std::printf(" | %s %.3f s", programs[p], tprog[p].back());
+      }
+      std::printf("\n");
+      std::fflush(stdout);
+    }
+    double c = Median(tcat);
+    std::printf("cat: %.3f s\n", c);
+    for (size_t p = 0; p < programs.size(); p++)
+      std::printf("%s: %.3f s, %.2f x cat\n", programs[p], Median(tprog[p]), Median(tprog[p]) / c);
   }
 
   if (presses > 0) {
