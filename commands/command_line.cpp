@@ -1,6 +1,6 @@
 #include "commands/command_line.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -124,21 +124,41 @@ void ShowLength() {
 
 // A DOS text file may end with Ctrl-Z.
 constexpr int kEndOfText = 26;
+// 48 full lines are some 6 KB; beyond this much nothing is read, so a
+// huge file cannot hold up start-up.
+constexpr long kMacroFileMax = 1L << 20;
+
+struct MacroReader {
+  std::FILE* f;
+  long left;  // bytes still to be read
+};
+
+static int Next(MacroReader* r) {
+  if (r->left <= 0) return EOF;
+  int c = std::getc(r->f);
+  if (c != EOF) r->left--;
+  return c;
+}
+
+static void PutBack(MacroReader* r, int c) {
+  std::ungetc(c, r->f);
+  r->left++;
+}
 
 // Reads one line into out (cut to max characters, the rest skipped). A
 // line ends at CR LF, LF or CR.
-static void ReadMacroLine(std::FILE* f, char* out, int max) {
+static void ReadMacroLine(MacroReader* r, char* out, int max) {
   int n = 0;
   for (;;) {
-    int c = std::getc(f);
+    int c = Next(r);
     if (c == EOF || c == '\n') break;
     if (c == kEndOfText) {
-      std::ungetc(c, f);
+      PutBack(r, c);
       break;
     }
     if (c == '\r') {
-      int next = std::getc(f);
-      if (next != '\n' && next != EOF) std::ungetc(next, f);
+      int next = Next(r);
+      if (next != '\n' && next != EOF) PutBack(r, next);
       break;
     }
     if (n < max) out[n++] = static_cast<char>(c);
@@ -146,21 +166,20 @@ static void ReadMacroLine(std::FILE* f, char* out, int max) {
   out[n] = 0;
 }
 
-static bool AtEndOfText(std::FILE* f) {
-  int c = std::getc(f);
+static bool AtEndOfText(MacroReader* r) {
+  int c = Next(r);
   if (c == EOF) return true;
-  std::ungetc(c, f);
+  PutBack(r, c);
   return c == kEndOfText;
 }
 
+// Only a regular file: a FIFO or a device could block start-up or never end.
 static std::FILE* OpenMacroFile(const char* fileName) {
-  std::FILE* f = std::fopen(fileName, "rb");
-  if (!f) return nullptr;
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    return nullptr;
-  }
+  int err = 0;
+  int fd = FileOpenRegular(fileName, &err);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, "rb");
+  if (!f) close(fd);
   return f;
 }
 
@@ -168,7 +187,8 @@ void LoadMacros(const char* fileName) {
   ClearMacros();
   std::FILE* f = OpenMacroFile(fileName);
   if (!f) return;
-  for (int k = 1; k <= kMacroCount && !AtEndOfText(f); k++) ReadMacroLine(f, macroLines[k], kMacroMax);
+  MacroReader r = {f, kMacroFileMax};
+  for (int k = 1; k <= kMacroCount && !AtEndOfText(&r); k++) ReadMacroLine(&r, macroLines[k], kMacroMax);
   if (std::ferror(f)) {
     int err = errno;
     std::fclose(f);

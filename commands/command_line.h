@@ -32,5 +32,5 @@ void BackTab();
 // the active window.
 void ShowLength();
 // Line k of the file becomes macro k, cut to 127 characters; a missing
-// file or missing lines give empty macros.
+// file, one that is no regular file, or missing lines give empty macros.
 void LoadMacros(const char* fileName);

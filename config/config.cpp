@@ -23,14 +23,17 @@ static const RecordField kRecordFields[] = {
     {201, 2, [](Settings* s) -> void* { return &s->missileFluxLoading; }},
 };
 
-void SettingsDefaults() {
-  settings.maxCoordinate = 32000;
-  settings.soundEnabled = 1;
-  settings.scanCountLetter = 'E';
-  settings.defaultMineDelay = 50;
-  settings.missileFluxLoading = 50000;
-  std::memset(settings.reserved, 0, sizeof settings.reserved);
+static Settings Defaults() {
+  Settings d{};
+  d.maxCoordinate = 32000;
+  d.soundEnabled = 1;
+  d.scanCountLetter = 'E';
+  d.defaultMineDelay = 50;
+  d.missileFluxLoading = 50000;
+  return d;
 }
+
+void SettingsDefaults() { settings = Defaults(); }
 
 void EncodeSettings(const Settings& in, uint8_t* record) {
   Settings s = in;
@@ -57,6 +60,31 @@ void DecodeSettings(const uint8_t* record, Settings* s) {
   }
 }
 
+struct CheckedSetting {
+  SettingRange range;
+  int32_t (*get)(const Settings& s);
+  void (*reset)(Settings* s, const Settings& defaults);
+};
+
+static const CheckedSetting kCheckedSettings[] = {
+    {kMaxCoordinateRange, [](const Settings& s) -> int32_t { return s.maxCoordinate; },
+     [](Settings* s, const Settings& d) { s->maxCoordinate = d.maxCoordinate; }},
+    {kScanCountRange, [](const Settings& s) -> int32_t { return static_cast<uint8_t>(s.scanCountLetter) - '@'; },
+     [](Settings* s, const Settings& d) { s->scanCountLetter = d.scanCountLetter; }},
+    {kMineDelayRange, [](const Settings& s) -> int32_t { return s.defaultMineDelay; },
+     [](Settings* s, const Settings& d) { s->defaultMineDelay = d.defaultMineDelay; }},
+    {kMissileFluxRange, [](const Settings& s) -> int32_t { return s.missileFluxLoading; },
+     [](Settings* s, const Settings& d) { s->missileFluxLoading = d.missileFluxLoading; }},
+};
+
+void SettingsKeepInRange(Settings* s) {
+  const Settings defaults = Defaults();
+  for (const CheckedSetting& c : kCheckedSettings) {
+    int32_t v = c.get(*s);
+    if (v < c.range.low || v > c.range.high) c.reset(s, defaults);
+  }
+}
+
 bool SaveConfig(int* err) {
   uint8_t record[kConfigRecordSize];
   EncodeSettings(settings, record);
@@ -74,5 +102,6 @@ void LoadConfig() {
   }
   if (r != FILE_OK) IoErrorHalt(kConfigFileName, err);
   DecodeSettings(record, &settings);
+  SettingsKeepInRange(&settings);
   ship.mineDelay = settings.defaultMineDelay;
 }

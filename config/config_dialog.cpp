@@ -30,16 +30,16 @@ struct NumberQuestion {
 };
 
 static const NumberQuestion kQuestions[] = {
-    {"Maximum X or Y Coordinate: [", 0, 32000,
+    {"Maximum X or Y Coordinate: [", kMaxCoordinateRange.low, kMaxCoordinateRange.high,
      [] { return static_cast<int32_t>(settings.maxCoordinate); },
      [](int32_t v) { settings.maxCoordinate = static_cast<int16_t>(v); }},
-    {"Number of closest ships to scan with Alt-U: (1-26) [", 1, 26,
+    {"Number of closest ships to scan with Alt-U: (1-26) [", kScanCountRange.low, kScanCountRange.high,
      [] { return static_cast<int32_t>(static_cast<uint8_t>(settings.scanCountLetter)) - 64; },
      [](int32_t v) { settings.scanCountLetter = static_cast<char>(64 + v); }},
-    {"Default delay for mines: (1-50) [", 1, 50,
+    {"Default delay for mines: (1-50) [", kMineDelayRange.low, kMineDelayRange.high,
      [] { return static_cast<int32_t>(settings.defaultMineDelay); },
      [](int32_t v) { settings.defaultMineDelay = static_cast<int16_t>(v); }},
-    {"Flux loading for missiles: (1-50000) [", 1, 50000,
+    {"Flux loading for missiles: (1-50000) [", kMissileFluxRange.low, kMissileFluxRange.high,
      [] { return static_cast<int32_t>(settings.missileFluxLoading); },
      [](int32_t v) { settings.missileFluxLoading = static_cast<uint16_t>(v); }},
 };

@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,13 +23,41 @@ static int ReadAll(int fd, uint8_t* data, int size) {
   return got;
 }
 
-FileResult FileReadRecord(const char* name, uint8_t* data, int size, int* err) {
-  *err = 0;
-  int fd = open(name, O_RDONLY);
+static int OpenNoIntr(const char* name, int flags, mode_t mode) {
+  int fd;
+  do fd = open(name, flags, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// fd when it is a regular file (made blocking again), else -1 with err.
+static int KeepIfRegular(int fd, int* err) {
+  struct stat st;
+  int r = fstat(fd, &st);
+  if (r != 0 || !S_ISREG(st.st_mode)) {
+    *err = r != 0 ? errno : kFileNotRegular;
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// O_NONBLOCK so that opening a FIFO does not wait for a writer; cleared
+// once the file is known to be regular.
+int FileOpenRegular(const char* name, int* err) {
+  int fd = OpenNoIntr(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) {
     *err = errno;
-    return FILE_MISSING;
+    return -1;
   }
+  return KeepIfRegular(fd, err);
+}
+
+FileResult FileReadRecord(const char* name, uint8_t* data, int size, int* err) {
+  *err = 0;
+  int fd = FileOpenRegular(name, err);
+  if (fd < 0) return *err == ENOENT ? FILE_MISSING : FILE_ERROR;
   int got = ReadAll(fd, data, size);
   int saved = errno;
   close(fd);
@@ -50,15 +80,45 @@ static bool WriteAll(int fd, const uint8_t* data, int size) {
   return true;
 }
 
+// The folder part of name, for its fsync: "." when it has none.
+static std::string FolderOf(const char* name) {
+  const char* slash = std::strrchr(name, '/');
+  if (!slash) return ".";
+  if (slash == name) return "/";
+  return std::string(name, static_cast<size_t>(slash - name));
+}
+
+// A name beside the target nobody else can have planted: O_EXCL fails
+// on anything already there, symlinks included, so a fresh name is tried.
+static int CreateUniqueBeside(const char* name, std::string* temp) {
+  static unsigned counter;
+  for (int attempt = 0; attempt < 100; attempt++) {
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%d.%lx%x.tmp", static_cast<int>(getpid()),
+                  static_cast<unsigned long>(t.tv_nsec), counter++);
+    *temp = std::string(name) + suffix;
+    int fd = OpenNoIntr(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 FileResult FileWriteRecord(const char* name, const uint8_t* data, int size, int* err) {
-  std::string temp = std::string(name) + ".tmp";
   *err = 0;
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::string temp;
+  int fd = CreateUniqueBeside(name, &temp);
   if (fd < 0) {
     *err = errno;
     return FILE_ERROR;
   }
-  bool ok = WriteAll(fd, data, size) && fsync(fd) == 0;
+  // The record keeps the mode the user gave it; a new one gets the umask's.
+  struct stat st;
+  bool ok = true;
+  if (stat(name, &st) == 0 && S_ISREG(st.st_mode) && fchmod(fd, st.st_mode & 07777) != 0) ok = false;
+  ok = ok && WriteAll(fd, data, size) && fsync(fd) == 0;
   if (!ok) *err = errno ? errno : EIO;
   if (close(fd) != 0 && ok) {
     ok = false;
@@ -72,12 +132,32 @@ FileResult FileWriteRecord(const char* name, const uint8_t* data, int size, int*
     unlink(temp.c_str());
     return FILE_ERROR;
   }
+  // The rename itself survives a crash once the folder is on disk.
+  int dir = OpenNoIntr(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
   return FILE_OK;
+}
+
+int FileOpenAppend(const char* name, int* err) {
+  int fd = OpenNoIntr(name, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    *err = errno;
+    return -1;
+  }
+  return KeepIfRegular(fd, err);
+}
+
+static const char* ErrorText(int err) {
+  if (err == kFileNotRegular) return "not a regular file";
+  return err ? std::strerror(err) : "file too short";
 }
 
 void IoErrorHalt(const char* name, int err) {
   TerminalClose();
-  std::fprintf(stderr, "I/O error on %s: %s\n", name, err ? std::strerror(err) : "file too short");
+  std::fprintf(stderr, "I/O error on %s: %s\n", name, ErrorText(err));
   std::fflush(stderr);
   _exit(2);
 }

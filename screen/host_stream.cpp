@@ -10,6 +10,7 @@
 #include "frame/frame.h"
 #include "panel/panel.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/capture.h"
@@ -32,9 +33,8 @@ void HostStreamInit() {
 
 bool LogOpen() {
   if (!edition->screen.logName) return false;
-  int fd;
-  do fd = open(edition->screen.logName, O_WRONLY | O_CREAT | O_APPEND, 0644);
-  while (fd < 0 && errno == EINTR);
+  int err = 0;
+  int fd = FileOpenAppend(edition->screen.logName, &err);
   if (fd < 0) return false;
   hostStream.logFd = fd;
   loggingOn = true;

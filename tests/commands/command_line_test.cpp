@@ -1,8 +1,12 @@
 #include "commands/command_line.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "commands/send.h"
@@ -287,6 +291,33 @@ TEST_F(MacroFileTest, MissingFileGivesEmptyMacros) {
   std::remove("vtrx3.key");
   LoadMacros("vtrx3.key");
   for (int k = 1; k <= kMacroCount; k++) EXPECT_STREQ(macroLines[k], "") << k;
+}
+
+// Places that never end or block on open: start-up must not wait for
+// them. A huge sparse file of one endless line stands for a regular file
+// that would take minutes to read through.
+TEST_F(MacroFileTest, FilesThatNeverEndAreNotWaitedFor) {
+  struct Place {
+    const char* what;
+    void (*make)();
+  };
+  const Place places[] = {
+      {"/dev/zero", [] { ASSERT_EQ(symlink("/dev/zero", "vtrx3.key"), 0); }},
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("vtrx3.key", 0600), 0); }},
+      {"a 64 GB line", [] { WriteFile("m1\r\n"); ASSERT_EQ(truncate("vtrx3.key", 64L << 30), 0); }},
+  };
+  for (const Place& p : places) {
+    std::remove("vtrx3.key");
+    p.make();
+    EXPECT_EXIT(
+        {
+          alarm(5);
+          LoadMacros("vtrx3.key");
+          _exit(std::strcmp(macroLines[2], "") == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << p.what;
+  }
 }
 
 }  // namespace

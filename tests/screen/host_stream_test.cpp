@@ -1,6 +1,8 @@
 #include "screen/host_stream.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -110,10 +112,18 @@ TEST_F(LogTest, AppendsExactlyTheCapturedBytes) {
   EXPECT_EQ(s.str(), "old;hit\x08 \x08!\x1b[9z\r\n");
 }
 
+// A file size limit of nothing stands in for a full disk: each write fails.
 TEST_F(LogTest, FailingWriteTurnsLoggingOffOnce) {
-  ASSERT_EQ(symlink("/dev/full", "VTRX3.LOG"), 0);
   ASSERT_TRUE(LogOpen());
+  rlimit before;
+  getrlimit(RLIMIT_FSIZE, &before);
+  rlimit none = before;
+  none.rlim_cur = 0;
+  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
   HostFeed("abc");
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, previous);
   EXPECT_FALSE(loggingOn);
   ASSERT_EQ(ToneRecordCount(), 1);
   EXPECT_EQ(ToneRecordAt(0).kind, TONE_SWEEP);

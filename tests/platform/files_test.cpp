@@ -1,0 +1,85 @@
+// Files the program writes, against what another user of a shared folder
+// could have planted in it.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string Contents(const char* name) {
+  std::ifstream f(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::set<std::string> Names() {
+  std::set<std::string> names;
+  DIR* d = opendir(".");
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') names.insert(e->d_name);
+  closedir(d);
+  return names;
+}
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TempDirEnter(&dir);
+    std::ofstream("victim") << "precious";
+  }
+  void TearDown() override { TempDirLeave(&dir); }
+  TempDir dir;
+};
+
+// The old fixed temporary name, planted as a symlink, is left alone; the
+// record keeps the mode its owner gave it; nothing else is left behind.
+TEST_F(FilesTest, RecordWriteGoesOnlyToItsOwnName) {
+  ASSERT_EQ(symlink("victim", "vtrx3.cfg.tmp"), 0);
+  std::ofstream("vtrx3.cfg") << "old";
+  ASSERT_EQ(chmod("vtrx3.cfg", 0600), 0);
+  const uint8_t record[4] = {1, 2, 3, 4};
+  int err = 0;
+  ASSERT_EQ(FileWriteRecord("vtrx3.cfg", record, 4, &err), FILE_OK) << err;
+  EXPECT_EQ(Contents("victim"), "precious");
+  EXPECT_EQ(Contents("vtrx3.cfg"), std::string("\x01\x02\x03\x04"));
+  struct stat st;
+  ASSERT_EQ(lstat("vtrx3.cfg", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(lstat("vtrx3.cfg.tmp", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Names(), (std::set<std::string>{"victim", "vtrx3.cfg", "vtrx3.cfg.tmp"}));
+}
+
+// The log is appended to in place: a symlink or a FIFO in its name is
+// refused, and what it points at stays as it was.
+TEST_F(FilesTest, AppendRefusesSymlinksAndFifos) {
+  ASSERT_EQ(symlink("victim", "VTRX3.LOG"), 0);
+  ASSERT_EQ(mkfifo("FIFO.LOG", 0600), 0);
+  for (const char* name : {"VTRX3.LOG", "FIFO.LOG"}) {
+    int err = 0;
+    int fd = FileOpenAppend(name, &err);
+    EXPECT_LT(fd, 0) << name;
+    if (fd >= 0) close(fd);
+    EXPECT_NE(err, 0) << name;
+  }
+  EXPECT_EQ(Contents("victim"), "precious");
+  int err = 0;
+  int fd = FileOpenAppend("NEW.LOG", &err);
+  ASSERT_GE(fd, 0) << err;
+  EXPECT_EQ(write(fd, "x", 1), 1);
+  close(fd);
+  EXPECT_EQ(Contents("NEW.LOG"), "x");
+}
+
+}  // namespace
