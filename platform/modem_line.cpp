@@ -21,6 +21,7 @@ struct ModemLine {
   UartSink sink;            // the driver's receive side
   std::string poweredPath;  // the place the modem was powered on for
   std::string toDte;        // answers the sink had no room for yet
+  std::string fromHost;     // the host's bytes the sink had no room for yet (line thread)
   bool running;             // the line thread runs
   bool stop;                // the line thread must end
   pthread_t thread;         // the line thread
@@ -47,7 +48,7 @@ struct ModemLine {
   std::atomic<bool> carrier;  // the connection is up
 };
 
-static ModemLine line = {{}, {}, {}, {}, false, false, {}, -1, -1, false, false, false, false, {},
+static ModemLine line = {{}, {}, {}, {}, {}, false, false, {}, -1, -1, false, false, false, false, {},
                          false, {}, -1, {}, 0, false, NET_ABORTED, -1, false, -1, kModemAnswerMs, {false}};
 
 static long NowMs() {
@@ -81,18 +82,27 @@ static void SetCarrier(bool on) {
   PlatformWake();
 }
 
-// Answers go to the sink in order, as far as it has room; the rest wait.
-static void Deliver() {
+// Gives the sink what it has room for; true when anything went.
+static bool GiveSink(std::string* bytes) {
   size_t given = 0;
-  while (given < line.toDte.size() && line.sink.room() > 0)
-    line.sink.receive(static_cast<uint8_t>(line.toDte[given++]));
-  if (given == 0) return;
-  line.toDte.erase(0, given);
-  PlatformWake();
+  for (int room = line.sink.room(); given < bytes->size() && room > 0; room--)
+    line.sink.receive(static_cast<uint8_t>((*bytes)[given++]));
+  bytes->erase(0, given);
+  return given > 0;
 }
 
+// The host's bytes, then the answers that came after them, in order, as
+// far as the sink has room; the rest wait. Never more than the room: the
+// ring drops what does not fit.
+static void Deliver() {
+  bool gave = GiveSink(&line.fromHost);
+  if (line.fromHost.empty()) gave = GiveSink(&line.toDte) || gave;
+  if (gave) PlatformWake();
+}
+
+// Whatever the decoding makes of a read, it waits here for room.
 static void HostBytes(const uint8_t* bytes, size_t n) {
-  for (size_t i = 0; i < n; i++) line.sink.receive(bytes[i]);
+  line.fromHost.append(reinterpret_cast<const char*>(bytes), n);
 }
 
 // Takes an interpreter step's output; the line thread does the work.
@@ -197,6 +207,7 @@ static void FinishDial(std::unique_lock<std::mutex>& hold) {
     close(fd);
     return;
   }
+  line.fromHost.clear();
   TelnetStart(fd, HostBytes);
   line.sock = fd;
   SetCarrier(true);  // up before CONNECT shows, as NO CARRIER shows before it drops
@@ -217,10 +228,16 @@ static void HangUp() {
   SetCarrier(false);
 }
 
+// Why a connection ended that the host did not close.
+static const char kCompressionRefused[] =
+    "\r\nThe host began compressed data, which was never agreed: hung up.\r\n";
+
 // The host went away: NO CARRIER reaches the sink before the carrier
-// drops, so the program shows it before it goes offline.
-static void ConnectionLost() {
+// drops, so the program shows it before it goes offline. why: a text
+// shown first, or null.
+static void ConnectionLost(const char* why = nullptr) {
   CloseConnection();
+  if (why) line.toDte += why;
   ModemOutput out{};
   ModemCarrierLost(&out);
   Take(out);
@@ -269,13 +286,15 @@ static int PollTimeout() {
   return left <= 0 ? 0 : static_cast<int>(left);
 }
 
-// Reads what the host sent (at most room bytes). False: the connection is gone.
-static bool ReadHost(int sock, int room, uint8_t* buf) {
+// Reads what the host sent (at most room bytes). False: the connection
+// is gone, *why saying so when the host did not simply close it.
+static bool ReadHost(int sock, int room, uint8_t* buf, const char** why) {
   ssize_t n = read(sock, buf, room < kReadChunk ? room : kReadChunk);
   if (n < 0) return errno == EAGAIN || errno == EINTR;
   if (n == 0) return false;
   TelnetResult r = TelnetReceive(buf, static_cast<size_t>(n));
   PlatformWake();
+  if (r == TELNET_ERR_COMPRESSED) *why = kCompressionRefused;
   return r == TELNET_OK;
 }
 
@@ -286,11 +305,12 @@ static void* LineThread(void*) {
   while (!line.stop) {
     Serve(hold);
     Deliver();
-    // The connection is read only online and only while the sink has room;
-    // escaped to command mode it is watched for a hangup alone.
-    bool reading = line.sock >= 0 && modem.mode == MODEM_ONLINE;
+    // The connection is read only online, only while the sink has room
+    // and once the last read is all given; escaped to command mode it is
+    // watched for a hangup alone.
+    bool reading = line.sock >= 0 && modem.mode == MODEM_ONLINE && line.fromHost.empty();
     int room = line.sink.room();
-    if ((!line.toDte.empty() || reading) && room <= 0) {
+    if ((!line.toDte.empty() || !line.fromHost.empty() || reading) && room <= 0) {
       hold.unlock();
       line.sink.waitRoom();
       hold.lock();
@@ -304,9 +324,10 @@ static void* LineThread(void*) {
     int r = poll(fds, sock >= 0 ? 2 : 1, timeout);
     if (r > 0 && fds[0].revents) Drain(line.wakeFd);
     bool lost = false;
-    if (r > 0 && sock >= 0 && fds[1].revents) lost = reading ? !ReadHost(sock, room, buf) : true;
+    const char* why = nullptr;
+    if (r > 0 && sock >= 0 && fds[1].revents) lost = reading ? !ReadHost(sock, room, buf, &why) : true;
     hold.lock();
-    if (lost && line.sock == sock) ConnectionLost();
+    if (lost && line.sock == sock) ConnectionLost(why);
   }
   return nullptr;
 }
@@ -379,6 +400,7 @@ void ModemLineClose() {
   ModemHangUpSilently();
   line.hangUpAsked = line.abortAsked = line.dialAsked = line.lostAsked = false;
   line.dialDeadlineMs = -1;
+  line.fromHost.clear();
   close(line.wakeFd);
   close(line.dialAbortFd);
   line.wakeFd = line.dialAbortFd = -1;

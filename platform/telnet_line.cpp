@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
+#include <string>
 
 // ---------------------------------------------------------------- connect
 
@@ -106,6 +108,10 @@ static const TelnetOffer kTelnetOffers[] = {
     {TELNET_DO, TELNET_TELOPT_SGA},
 };
 
+// Where the incoming bytes stand in the protocol, as libtelnet will see
+// them (see GuardWire).
+enum WireState { WIRE_DATA, WIRE_IAC, WIRE_OPTION, WIRE_SB_OPTION, WIRE_SB, WIRE_SB_IAC };
+
 struct TelnetLine {
   std::mutex lock;                               // guards everything below
   telnet_t* session;                             // null while no connection
@@ -116,9 +122,15 @@ struct TelnetLine {
   bool broken;                                   // a write failed or the protocol broke
   long writeDeadlineMs;                          // bound of the write under way
   int cols, rows;                                // window size to tell
+  bool compressed;                               // the host began compressing
+  WireState wire;                                // protocol state of the bytes in
+  std::string sb;                                // the subnegotiation coming in, raw
+  int sbContent;                                 // its content bytes so far
+  std::string passed;                            // what goes on to libtelnet
 };
 
-static TelnetLine telnet = {{}, nullptr, -1, nullptr, {}, false, false, 0, kDefaultCols, kDefaultRows};
+static TelnetLine telnet = {{}, nullptr, -1, nullptr, {}, false, false, 0, kDefaultCols, kDefaultRows,
+                            false, WIRE_DATA, {}, 0, {}};
 
 static long NowMs() {
   timespec t;
@@ -229,6 +241,94 @@ static void OnEvent(telnet_t*, telnet_event_t* ev, void*) {
   }
 }
 
+// ---------------------------------------------------------------- the wire guard
+
+// libtelnet turns the rest of a subnegotiation longer than its buffer into
+// data, and inflates a compressed stream the host starts without asking.
+// The bytes are watched on their way in so that neither can happen: a
+// subnegotiation reaches libtelnet only whole and short (a longer one is
+// dropped), and the start of compression ends the connection.
+
+constexpr uint8_t kIac = TELNET_IAC;
+constexpr uint8_t kTeloptCompress = 85;  // the first form of compression, before option 86
+
+// The byte after an IAC outside a subnegotiation.
+static void WireCommand(uint8_t b, std::string* out) {
+  if (b == TELNET_SB) {
+    telnet.wire = WIRE_SB_OPTION;
+    return;
+  }
+  out->push_back(static_cast<char>(kIac));
+  out->push_back(static_cast<char>(b));
+  telnet.wire = b >= TELNET_WILL && b <= TELNET_DONT ? WIRE_OPTION : WIRE_DATA;
+}
+
+// One content byte (raw: one byte, or IAC IAC for 0xFF).
+static void SbContent(const char* raw, size_t n) {
+  if (++telnet.sbContent > kTelnetSubnegotiationMax) {
+    telnet.sb.clear();
+    telnet.sbContent = kTelnetSubnegotiationMax + 1;
+    return;
+  }
+  telnet.sb.append(raw, n);
+}
+
+static bool SbKept() { return telnet.sbContent <= kTelnetSubnegotiationMax; }
+
+// Appends to out what libtelnet is to see of bytes; false at the start
+// of compression (nothing after it is passed).
+static bool GuardWire(const uint8_t* bytes, size_t n, std::string* out) {
+  static const char kIacIac[2] = {static_cast<char>(kIac), static_cast<char>(kIac)};
+  for (size_t i = 0; i < n; i++) {
+    uint8_t b = bytes[i];
+    switch (telnet.wire) {
+      case WIRE_DATA: {
+        const void* at = std::memchr(bytes + i, kIac, n - i);
+        size_t end = at ? static_cast<size_t>(static_cast<const uint8_t*>(at) - bytes) : n;
+        out->append(reinterpret_cast<const char*>(bytes + i), end - i);
+        i = end;
+        if (at) telnet.wire = WIRE_IAC;
+        break;
+      }
+      case WIRE_IAC:
+        WireCommand(b, out);
+        break;
+      case WIRE_OPTION:
+        out->push_back(static_cast<char>(b));
+        telnet.wire = WIRE_DATA;
+        break;
+      case WIRE_SB_OPTION:
+        if (b == kTeloptCompress || b == TELNET_TELOPT_COMPRESS2) return false;
+        telnet.sb.assign({static_cast<char>(kIac), static_cast<char>(TELNET_SB), static_cast<char>(b)});
+        telnet.sbContent = 0;
+        telnet.wire = WIRE_SB;
+        break;
+      case WIRE_SB:
+        if (b == kIac)
+          telnet.wire = WIRE_SB_IAC;
+        else
+          SbContent(reinterpret_cast<const char*>(bytes + i), 1);
+        break;
+      case WIRE_SB_IAC:
+        if (b == kIac) {
+          SbContent(kIacIac, 2);
+          telnet.wire = WIRE_SB;
+          break;
+        }
+        if (SbKept()) *out += telnet.sb;
+        telnet.sb.clear();
+        if (b == TELNET_SE) {
+          if (SbKept()) out->append({static_cast<char>(kIac), static_cast<char>(TELNET_SE)});
+          telnet.wire = WIRE_DATA;
+        } else {
+          WireCommand(b, out);  // a command ends it, as libtelnet reads it
+        }
+        break;
+    }
+  }
+  return true;
+}
+
 void TelnetStart(int fd, void (*data)(const uint8_t* bytes, size_t n)) {
   std::lock_guard<std::mutex> hold(telnet.lock);
   telnet.fd = fd;
@@ -236,6 +336,10 @@ void TelnetStart(int fd, void (*data)(const uint8_t* bytes, size_t n)) {
   telnet.agreed = TelnetOptions{};
   telnet.afterCr = false;
   telnet.broken = false;
+  telnet.compressed = false;
+  telnet.wire = WIRE_DATA;
+  telnet.sb.clear();
+  telnet.sbContent = 0;
   telnet.writeDeadlineMs = NowMs() + kAnswerWriteMs;
   telnet.session = telnet_init(kTelnetOptions, OnEvent, 0, nullptr);
   if (!telnet.session) {
@@ -247,10 +351,17 @@ void TelnetStart(int fd, void (*data)(const uint8_t* bytes, size_t n)) {
 
 TelnetResult TelnetReceive(const uint8_t* bytes, size_t n) {
   std::lock_guard<std::mutex> hold(telnet.lock);
+  if (telnet.compressed) return TELNET_ERR_COMPRESSED;
   if (telnet.broken) return TELNET_ERR_BROKEN;
   if (!telnet.session) return TELNET_ERR_CLOSED;
   telnet.writeDeadlineMs = NowMs() + kAnswerWriteMs;
-  telnet_recv(telnet.session, reinterpret_cast<const char*>(bytes), n);
+  telnet.passed.clear();
+  bool plain = GuardWire(bytes, n, &telnet.passed);
+  if (!telnet.passed.empty()) telnet_recv(telnet.session, telnet.passed.data(), telnet.passed.size());
+  if (!plain) {
+    telnet.compressed = telnet.broken = true;
+    return TELNET_ERR_COMPRESSED;
+  }
   return telnet.broken ? TELNET_ERR_BROKEN : TELNET_OK;
 }
 

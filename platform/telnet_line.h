@@ -21,7 +21,15 @@ enum NetResult {
 // success *fdOut is the connected socket, non-blocking.
 NetResult NetConnect(const std::string& host, int port, int abortFd, int* fdOut);
 
-enum TelnetResult { TELNET_OK = 0, TELNET_ERR_CLOSED, TELNET_ERR_BROKEN };
+enum TelnetResult {
+  TELNET_OK = 0,
+  TELNET_ERR_CLOSED,
+  TELNET_ERR_BROKEN,
+  TELNET_ERR_COMPRESSED,  // the host began compressing, never agreed to
+};
+
+// Subnegotiation content kept at most; a longer one is dropped whole.
+constexpr int kTelnetSubnegotiationMax = 512;
 
 // What was agreed with the host; "us" is our side of an option.
 struct TelnetOptions {
@@ -44,7 +52,10 @@ constexpr const char* kTelnetTerminalType = "ANSI";
 // locked and must not call back into this module.
 void TelnetStart(int fd, void (*data)(const uint8_t* bytes, size_t n));
 // Bytes read from the socket. TELNET_ERR_BROKEN: an answer could not be
-// written or the protocol broke; the connection is no use any more.
+// written or the protocol broke; TELNET_ERR_COMPRESSED: the host started
+// compression (refused, as every option we did not ask for). Either way
+// the connection is no use any more, and nothing after it is data.
+// data() is given at most n bytes in all: subnegotiations never reach it.
 TelnetResult TelnetReceive(const uint8_t* bytes, size_t n);
 // One byte of the program's data: 0xFF is doubled, a carriage return is
 // followed by NUL unless we send binary. Waits at most timeoutMs.

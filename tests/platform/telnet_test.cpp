@@ -315,6 +315,89 @@ TEST_F(TelnetTest, DriverSeesFlowControlAndTheCarrier) {
   PortClose();
 }
 
+std::string Iac(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s.push_back((char)b);
+  return s;
+}
+
+// Subnegotiations of every length around libtelnet's buffer, with escaped
+// 0xFF in them and ended by SE or, improperly, by another command: none of
+// their content is ever host data.
+TEST_F(TelnetTest, SubnegotiationsNeverReachTheProgramHoweverLong) {
+  Connect();
+  const size_t lengths[] = {0, 7, 512, 513, 16383, 16384, 16385, 70000};
+  std::string expected;
+  int n = 0;
+  for (size_t length : lengths) {
+    for (bool properEnd : {true, false}) {
+      std::string content;
+      for (size_t i = 0; i < length; i++) content.push_back(i % 97 == 3 ? '\xFF' : (char)('a' + i % 26));
+      std::string escaped;
+      for (char c : content) escaped += c == '\xFF' ? std::string("\xFF\xFF") : std::string(1, c);
+      std::string mark = "<" + std::to_string(n++) + ">";
+      std::string end = properEnd ? Iac({255, 240}) : Iac({255, 241});  // SE, or a NOP
+      ASSERT_TRUE(SendAll(peer.fd, Iac({255, 250, 200}) + escaped + end + mark));
+      expected += mark;
+    }
+  }
+  PeerSend("end");
+  expected += "end";
+  ASSERT_TRUE(SinkWaitText("end", kWaitMs)) << HostData().substr(0, 200);
+  std::string got = HostData();
+  EXPECT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected) << got.substr(0, 300);
+  EXPECT_TRUE(UartCarrier());
+}
+
+// A zlib stream of fixed-Huffman blocks: one literal and back-references
+// of 258 bytes, so a few kilobytes inflate to n copies of c.
+std::string DeflatedRun(char c, size_t n) {
+  std::string out = "\x78\x01";
+  uint32_t bits = 0;
+  int count = 0;
+  auto put = [&](uint32_t v, int len) {  // LSB first
+    bits |= v << count;
+    count += len;
+    while (count >= 8) {
+      out.push_back((char)(bits & 0xFF));
+      bits >>= 8;
+      count -= 8;
+    }
+  };
+  auto code = [&](uint32_t v, int len) {  // Huffman codes go MSB first
+    for (int i = len - 1; i >= 0; i--) put((v >> i) & 1, 1);
+  };
+  put(0, 1);                              // not the last block
+  put(1, 2);                              // fixed Huffman
+  code(0x30 + (uint8_t)c, 8);             // the literal
+  for (size_t made = 1; made + 258 <= n; made += 258) {
+    code(0xC5, 8);                        // length 258
+    code(0, 5);                           // distance 1
+  }
+  return out;
+}
+
+// The option is refused when offered, and a host that starts it anyway
+// is hung up on with a word why, before a byte of the stream shows; the
+// ring, small here, never gets more than its room.
+TEST_F(TelnetTest, CompressionIsRefusedAndStartingItAnywayHangsUp) {
+  SinkUse(4096);
+  Connect();
+  ASSERT_TRUE(SendAll(peer.fd, Iac({255, 251, 86})));  // WILL COMPRESS2
+  EXPECT_TRUE(PeerPump([] { return Refused(TELNET_DONT, 86); }, kWaitMs));
+  PeerSend("plain;");
+  ASSERT_TRUE(SendAll(peer.fd, Iac({255, 250, 86, 255, 240}) + DeflatedRun('A', 660000)));
+  EXPECT_TRUE(SinkWaitText("\r\nNO CARRIER\r\n", kWaitMs)) << HostData().substr(0, 200);
+  EXPECT_TRUE(SinkWaitCarrier(false, kWaitMs));
+  EXPECT_FALSE(sink.overflow);
+  std::string got = HostData();
+  EXPECT_EQ(got.substr(0, 6), "plain;");
+  EXPECT_NE(got.find("compressed"), std::string::npos) << got.substr(0, 200);
+  EXPECT_EQ(got.find("AAAA"), std::string::npos);
+  EXPECT_TRUE(PeerPump([] { return peer.closed; }, kWaitMs)) << "the connection is closed";
+}
+
 // ---------------------------------------------------------------- busybox telnetd
 
 const char* const kBusybox = "/bin/busybox";
