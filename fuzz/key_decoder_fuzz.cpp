@@ -1,14 +1,13 @@
-// libFuzzer target for the terminal-key decoder. The first byte of each
+// Fuzz target: the terminal-key decoder. The first byte of each
 // chunk header sets the chunk's length, the second how late it comes, so
 // sequences are cut across reads and across the ESC delay.
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/check.h"
 #include "platform/keys.h"
 
-static void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+static void Check(bool ok) { FuzzCheck(ok); }
 
 // Every extended key is 0 and a scan code: the queue never holds a
 // dangling 0.
