@@ -19,6 +19,14 @@
 #include "platform/video.h"
 
 constexpr int kFrameIntervalMs = 20;
+// Giving the terminal back waits this long for it to take the last bytes
+// while it takes none, and at most the second bound in all (the first
+// after a quit signal, which must end the program within a second).
+constexpr int kCloseStallMs = 300;
+constexpr int kCloseMaxMs = 2000;
+constexpr int kCloseAfterQuitMs = 600;
+// Bells beyond this much waiting output are dropped.
+constexpr size_t kBellRoom = 64 * 1024;
 
 // Alternate screen, Alt sends ESC, modified-key reporting level 1, cursor
 // hidden until the first frame places it.
@@ -32,9 +40,15 @@ struct TerminalState {
   termios found;       // settings as found, given back at close
   termios raw;         // settings while the terminal is ours
   long lastFrameMs;    // when the last frame went out
+  int outFlagsFound;   // stdout's file status flags, when outFd shares them; else -1
+  std::string waiting; // output the terminal has not taken yet, in order
 };
 
-static TerminalState terminal;
+static TerminalState terminal = {false, false, {}, {}, 0, -1, {}};
+// Where output goes while the terminal is ours: a descriptor of its own
+// that never blocks, so a terminal that reads nothing (a stalled pane, a
+// suspended ssh) cannot hold the program in write(). Read by handlers.
+static volatile int outFd = STDOUT_FILENO;
 static RenderState renderState;
 static std::string frameText;  // kept between frames so its storage is reused
 
@@ -46,10 +60,11 @@ static int signalPipe[2] = {-1, -1};         // handlers write a byte to wake th
 
 // ---------------------------------------------------------------- writes
 
-// Async-signal-safe: for the handlers.
+// Async-signal-safe: for the handlers. What the terminal has no room for
+// is lost; the handler must not wait.
 static void WriteRaw(const char* p, size_t n) {
   while (n > 0) {
-    ssize_t w = write(STDOUT_FILENO, p, n);
+    ssize_t w = write(outFd, p, n);
     if (w > 0) {
       p += w;
       n -= static_cast<size_t>(w);
@@ -61,27 +76,77 @@ static void WriteRaw(const char* p, size_t n) {
   }
 }
 
-// Retries until all is written; stdout may have been left non-blocking by
-// another program, so EAGAIN waits for room instead of spinning.
-static bool WriteAll(const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(STDOUT_FILENO, p, n);
-    if (w > 0) {
-      p += w;
-      n -= static_cast<size_t>(w);
+// Writes what waits as far as the terminal takes it now; true when all
+// went. A terminal that is gone is a hang-up.
+static bool Flush() {
+  std::string& w = terminal.waiting;
+  size_t done = 0;
+  while (done < w.size()) {
+    ssize_t n = write(outFd, w.data() + done, w.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
       continue;
     }
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (quitSignal) return false;
-      pollfd out{STDOUT_FILENO, POLLOUT, 0};
-      poll(&out, 1, 1000);
-      continue;
-    }
-    if (!quitSignal) quitSignal = SIGHUP;  // the terminal is gone
-    return false;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (!quitSignal) quitSignal = SIGHUP;
+    done = w.size();
   }
-  return true;
+  w.erase(0, done);
+  return w.empty();
+}
+
+static void Send(const char* p, size_t n) {
+  terminal.waiting.append(p, n);
+  Flush();
+}
+
+// A descriptor of the terminal with its own file status flags, made
+// non-blocking; stdout's own is shared with the shell and others, so it is
+// only changed (and put back at close) when no such descriptor can be had.
+static void OpenOutput() {
+  terminal.outFlagsFound = -1;
+  int fd = open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    char name[256];
+    if (ttyname_r(STDOUT_FILENO, name, sizeof name) == 0) fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  }
+  if (fd < 0) {
+    terminal.outFlagsFound = fcntl(STDOUT_FILENO, F_GETFL);
+    if (terminal.outFlagsFound >= 0) fcntl(STDOUT_FILENO, F_SETFL, terminal.outFlagsFound | O_NONBLOCK);
+    fd = STDOUT_FILENO;
+  }
+  outFd = fd;
+}
+
+static void CloseOutput() {
+  int fd = outFd;
+  outFd = STDOUT_FILENO;
+  if (fd != STDOUT_FILENO) close(fd);
+  if (terminal.outFlagsFound >= 0) fcntl(STDOUT_FILENO, F_SETFL, terminal.outFlagsFound);
+  terminal.outFlagsFound = -1;
+}
+
+// The last output, given the terminal's time to take it but never more
+// than the close bounds.
+static void FlushForClose() {
+  long start = ClockMonotonicMs();
+  long limit = quitSignal ? kCloseAfterQuitMs : kCloseMaxMs;
+  long lastProgress = start;
+  size_t left = terminal.waiting.size();
+  while (!Flush()) {
+    long now = ClockMonotonicMs();
+    if (terminal.waiting.size() < left) {
+      left = terminal.waiting.size();
+      lastProgress = now;
+    }
+    long wait = lastProgress + kCloseStallMs - now;
+    if (start + limit - now < wait) wait = start + limit - now;
+    if (wait <= 0) break;
+    pollfd out{outFd, POLLOUT, 0};
+    poll(&out, 1, static_cast<int>(wait));
+  }
+  terminal.waiting.clear();
 }
 
 // ---------------------------------------------------------------- signals
@@ -93,9 +158,11 @@ static void NotifyMainThread() {
   (void)ignored;
 }
 
-// Async-signal-safe: write and tcsetattr only.
+// Async-signal-safe: write and tcsetattr only. CAN first ends a sequence
+// a frame may have left half written.
 static void GiveBackFromHandler() {
   if (!terminalTaken) return;
+  WriteRaw("\x18", 1);
   WriteRaw(kGiveBackSequence, sizeof kGiveBackSequence - 1);
   tcsetattr(STDIN_FILENO, TCSANOW, &terminal.found);
 }
@@ -267,7 +334,9 @@ TermResult TerminalOpen() {
     return TERM_IO;
   }
   terminal.open = true;
-  WriteAll(kTakeSequence, sizeof kTakeSequence - 1);
+  terminal.waiting.clear();
+  OpenOutput();
+  Send(kTakeSequence, sizeof kTakeSequence - 1);
   int cols, rows;
   TerminalSize(&cols, &rows);
   RenderInit(&renderState, cols, rows, TrueColourWanted());
@@ -276,13 +345,16 @@ TermResult TerminalOpen() {
   return TERM_OK;
 }
 
+// TCSANOW: waiting for the output to drain could wait for ever.
 void TerminalClose() {
   if (!terminal.open) return;
   terminal.open = false;
-  WriteAll(kGiveBackSequence, sizeof kGiveBackSequence - 1);
-  SetTermios(&terminal.found, TCSADRAIN);
+  terminal.waiting.append(kGiveBackSequence, sizeof kGiveBackSequence - 1);
+  FlushForClose();
+  SetTermios(&terminal.found, TCSANOW);
   terminalTaken = 0;
   RestoreSignalHandlers();
+  CloseOutput();
 }
 
 bool TerminalIsOpen() { return terminal.open; }
@@ -303,12 +375,16 @@ static void TakeResize() {
   RenderInvalidate(&renderState);
 }
 
+// While the terminal has not taken the last frame no new one is made: the
+// renderer's picture of the terminal is what it will show once it has,
+// so the next frame carries every change since.
 void TerminalRender() {
   if (!terminal.open) return;
+  if (!Flush()) return;
   if (resizePending) TakeResize();
   frameText.clear();
   RenderFrame(&renderState, video, text, &frameText);
-  if (!frameText.empty()) WriteAll(frameText.data(), frameText.size());
+  if (!frameText.empty()) Send(frameText.data(), frameText.size());
   terminal.lastFrameMs = ClockMonotonicMs();
 }
 
@@ -321,7 +397,7 @@ void TerminalRenderMaybe(bool busy) {
 void TerminalInvalidate() { RenderInvalidate(&renderState); }
 
 void TerminalBell() {
-  if (terminal.open) WriteAll("\a", 1);
+  if (terminal.open && terminal.waiting.size() < kBellRoom) Send("\a", 1);
 }
 
 // ---------------------------------------------------------------- input
@@ -355,9 +431,9 @@ static int ShortenForEscape(int timeoutMs) {
 }
 
 static void SleepOn(int timeoutMs, bool withWake) {
-  pollfd fds[3];
+  pollfd fds[4];
   int count = 0;
-  int keyIndex = -1, wakeIndex = -1, signalIndex = -1;
+  int keyIndex = -1, wakeIndex = -1, signalIndex = -1, outIndex = -1;
   if (terminal.open && KeyBytesWanted() > 0) {  // else waiting keys would wake it at once, again and again
     keyIndex = count;
     fds[count++] = pollfd{STDIN_FILENO, POLLIN, 0};
@@ -370,12 +446,17 @@ static void SleepOn(int timeoutMs, bool withWake) {
     signalIndex = count;
     fds[count++] = pollfd{signalPipe[0], POLLIN, 0};
   }
+  if (terminal.open && !terminal.waiting.empty()) {  // room again: the rest goes, and a frame after
+    outIndex = count;
+    fds[count++] = pollfd{outFd, POLLOUT, 0};
+  }
   int ready = poll(fds, static_cast<nfds_t>(count), ShortenForEscape(timeoutMs));
   if (ready > 0) {
     if (wakeIndex >= 0 && (fds[wakeIndex].revents & POLLIN)) Drain(WakeFd());
     if (signalIndex >= 0 && (fds[signalIndex].revents & POLLIN)) Drain(signalPipe[0]);
     if (keyIndex >= 0 && (fds[keyIndex].revents & (POLLHUP | POLLERR | POLLNVAL)) && !quitSignal)
       quitSignal = SIGHUP;  // the terminal hung up
+    if (outIndex >= 0 && fds[outIndex].revents) Flush();
   }
   TerminalReadKeys();
   KeyDecoderTick(ClockMonotonicMs());

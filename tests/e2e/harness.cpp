@@ -41,6 +41,7 @@ struct Session {
   std::string comReceived;  // bytes the program sent to its COM port
   bool stop;                // pump thread: leave
   bool closeCom;            // pump thread: close the COM master
+  bool termPaused;          // pump thread: leave the terminal unread
   std::thread pump;
 };
 
@@ -172,7 +173,12 @@ static void PumpLoop(Session* s) {
     int n = 0;
     fds[n++] = {s->wake[0], POLLIN, 0};
     int termAt = -1, comAt = -1;
-    if (termAlive) {
+    bool paused;
+    {
+      std::lock_guard<std::mutex> g(s->lock);
+      paused = s->termPaused;
+    }
+    if (termAlive && !paused) {
       termAt = n;
       fds[n++] = {s->termMaster, POLLIN, 0};
     }
@@ -255,7 +261,7 @@ static Session* SessionNew(int cols, int rows, const char* workdir) {
   s->generation = 0;
   s->lastTermWriteMs = NowMs();
   s->screen = VScreenNew(cols, rows, OnTermReply, s);
-  s->stop = s->closeCom = false;
+  s->stop = s->closeCom = s->termPaused = false;
   s->ownWorkdir = workdir == nullptr;
   s->workdir = workdir ? std::string(workdir) : TempDirMake();
   return s;
@@ -482,6 +488,14 @@ bool WaitForQuiet(Session* s, int quietMs, int timeoutMs) {
 // --- the program ---
 
 void SessionSignal(Session* s, int sig) { JobSignal(&s->job, sig); }
+
+void SessionPauseTerminal(Session* s, bool paused) {
+  {
+    std::lock_guard<std::mutex> g(s->lock);
+    s->termPaused = paused;
+  }
+  Wake(s);
+}
 
 bool SessionWaitExit(Session* s, int timeoutMs, int* exitCode) {
   if (!JobEnded(&s->job, timeoutMs)) return false;

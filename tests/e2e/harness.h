@@ -76,6 +76,10 @@ void SessionResize(Session* s, int cols, int rows);
 
 // --- the program itself ---
 void SessionSignal(Session* s, int sig);
+// Stops (or resumes) reading the program's terminal, as a stalled pane or
+// a suspended ssh would: once the pty's buffer is full, the program's
+// writes to its terminal find no room.
+void SessionPauseTerminal(Session* s, bool paused);
 // Waits for the program to end. exitCode gets the exit status, or
 // 128 + signal when a signal ended it. The output it wrote before it ended
 // has been read when this returns true.
