@@ -386,11 +386,15 @@ TEST_F(TelnetTest, CompressionIsRefusedAndStartingItAnywayHangsUp) {
   Connect();
   ASSERT_TRUE(SendAll(peer.fd, Iac({255, 251, 86})));  // WILL COMPRESS2
   EXPECT_TRUE(PeerPump([] { return Refused(TELNET_DONT, 86); }, kWaitMs));
+  SinkTakeAll();
   PeerSend("plain;");
   ASSERT_TRUE(SendAll(peer.fd, Iac({255, 250, 86, 255, 240}) + DeflatedRun('A', 660000)));
+  // Nothing is taken from the sink for a while, as a busy program reads
+  // nothing from its ring: the line must wait for room.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(sink.overflow);
   EXPECT_TRUE(SinkWaitText("\r\nNO CARRIER\r\n", kWaitMs)) << HostData().substr(0, 200);
   EXPECT_TRUE(SinkWaitCarrier(false, kWaitMs));
-  EXPECT_FALSE(sink.overflow);
   std::string got = HostData();
   EXPECT_EQ(got.substr(0, 6), "plain;");
   EXPECT_NE(got.find("compressed"), std::string::npos) << got.substr(0, 200);
