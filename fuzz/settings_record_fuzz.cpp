@@ -1,8 +1,8 @@
-// Fuzz target: the settings record as a file could hold it. The record's
-// bytes survive a decode and an encode unchanged; once loaded, every
-// setting is within what the dialog accepts; and the hot keys built on
-// the settings (Alt-U's scans, Alt-N's mine) send only what those values
-// can make.
+// Fuzz target: the settings records as a file could hold them. Either
+// edition's record survives a decode and an encode unchanged; once
+// loaded, every setting of vtrx3.cfg is within what the dialog accepts,
+// and the hot keys built on them (Alt-U's scans, Alt-N's mine) send only
+// what those values can make.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +15,7 @@
 #include "config/config.h"
 #include "frame/frame.h"
 #include "frame/startup.h"
+#include "older/galaxy_config.h"
 #include "fuzz/check.h"
 #include "platform/keys.h"
 #include "platform/uart.h"
@@ -67,6 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t again[kConfigRecordSize];
   EncodeSettings(s, again);
   FuzzCheck(std::memcmp(record, again, sizeof record) == 0);
+
+  uint8_t older[kGalaxyRecordSize];
+  std::memcpy(older, record, sizeof older);
+  DecodeGalaxyRecord(older);
+  uint8_t olderAgain[kGalaxyRecordSize];
+  EncodeGalaxyRecord(olderAgain);
+  FuzzCheck(std::memcmp(older, olderAgain, sizeof older) == 0);
 
   Settings loaded = s;
   SettingsKeepInRange(&loaded);
