@@ -1,7 +1,4 @@
-// The older edition's forms. A slot whose older form is not built yet
-// holds an absent form below: the feature is simply not there in vtrx2
-// (the key does nothing, nothing is answered, nothing is drawn), never
-// the newer edition's behaviour. Replace each as its form is built.
+// The older edition's forms: every slot holds vtrx2's own form.
 #include "commands/command_line.h"
 #include "commands/hotkeys.h"
 #include "commands/prompts.h"
@@ -9,27 +6,14 @@
 #include "editions/edition.h"
 #include "older/checks2.h"
 #include "older/frame2.h"
+#include "older/help2.h"
 #include "older/hotkeys2.h"
+#include "older/navigation2.h"
+#include "older/panel2.h"
+#include "older/prompts2.h"
 #include "older/radio.h"
 #include "older/sensor2.h"
 #include "recognition/checks.h"
-
-namespace {
-
-// ---- absent forms ----
-
-void NoPanel() {}
-void NoHelpImage() {}
-bool NoWeapons() { return true; }
-bool NoSectorLock() { return false; }
-void NoNavigation() {}
-const FieldForm kNoFields[FIELD_COUNT] = {};
-
-// ---- built ----
-
-const PromptAnswer kPromptAnswers2[] = {{'X', AnswerExit}};
-
-}  // namespace
 
 const EditionForms kEdition2 = {
     "vtrx2",
@@ -37,15 +21,15 @@ const EditionForms kEdition2 = {
     WindowTable2,
     ScreenForms{160, nullptr, ShowInSensor2, RouteSensorChar2},
     AnsiRows{kAnsiFinals2, kAnsiFinalCount2},
-    KeyForms{&kCharacterKeys, &kExtendedKeys2, NoWeapons},
-    PromptForms{kPromptAnswers2, sizeof kPromptAnswers2 / sizeof kPromptAnswers2[0]},
-    kNoFields,
-    PanelForms{NoPanel, NoPanel},
-    NoHelpImage,
+    KeyForms{&kCharacterKeys, &kExtendedKeys2, InNeutralZone},
+    PromptForms{kPromptAnswers2, kPromptAnswerCount2},
+    kFieldForms2,
+    PanelForms{DrawPanel2, ClockTick2},
+    DrawHelpImage2,
     ProgramForms{StartUp2, ShutDown2},
     RecognitionForms{Recognise2, checkTable2.data(), kCheckRows2},
     WireText2,
     RadioLineLimit,
-    NavigationForms{NoSectorLock, NoNavigation, NoNavigation, NoNavigation},
+    NavigationForms{SectorLockSteers2, SteerToDestination2, CheckArrival2, AutopilotOff2},
     4,
 };

@@ -15,6 +15,8 @@
 #include "frame/startup.h"
 #include "older/cipher.h"
 #include "older/galaxy.h"
+#include "older/navigation2.h"
+#include "older/panel2.h"
 #include "older/galaxy_config.h"
 #include "older/ship2.h"
 #include "panel/panel.h"
@@ -159,6 +161,12 @@ static void DrawSensorFrame2() {
   sensorKind = edition->sensorPages;  // the last page is the one shown
 }
 
+void DrawStartFrames2() {
+  edition->drawHelpImage();
+  DrawSensorFrame2();
+  DrawCommandFrame2();
+}
+
 // A byte that is neither on nor off gets no line.
 static void WriteSwitchLine(const char* label, uint8_t value) {
   if (value > 1) return;
@@ -229,8 +237,7 @@ void StartUp2(int argc, char** argv) {
   WindowRect table[kMaxWindows];
   SetUpWindows(table, edition->windowTable(25, table));
   TellLineTheLayout(table);
-  DrawSensorFrame2();
-  DrawCommandFrame2();
+  DrawStartFrames2();
   DrawPanel();
   WriteBanner2(comPort);
   CarrierTone();

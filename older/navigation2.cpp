@@ -25,6 +25,12 @@ bool SectorLockApplies2() {
   return ship2.destinationSector >= 0 && ship2.destinationSector != ship2.currentSector;
 }
 
+bool SectorLockSteers2() {
+  int heading;
+  return SectorLockApplies2() &&
+         HeadingToSector(galaxy, ship2.currentSector, ship2.destinationSector, &heading);
+}
+
 // False when the sectors give no heading: one of them is outside the
 // galaxy, or the ship is there.
 static bool SteerTowardDestination() {

@@ -6,6 +6,10 @@
 
 // The destination is set and is not the sector the ship is in.
 bool SectorLockApplies2();
+// The sector lock applies and there is a course: both sectors in the
+// galaxy. The shared autopilot tests this, so that a speed change with no
+// course still goes out straight on.
+bool SectorLockSteers2();
 // One helm command towards the destination, when both sectors are in the
 // galaxy and differ.
 void SteerToDestination2();

@@ -1,5 +1,6 @@
-// vtrx2 does nothing of vtrx3's where its own form is not built yet: the
-// configuration key, the version query and the shields key.
+// vtrx2 does nothing of vtrx3's: the configuration key opens its own
+// dialog, the version query is not answered as vtrx3, the shields key
+// sends the older game's command.
 #include <gtest/gtest.h>
 
 #include "harness.h"
@@ -33,16 +34,19 @@ TEST(Vtrx2Absent, NoNewerEditionBehaviour) {
   SessionGuard g{StartVtrx2()};
   ASSERT_NE(g.s, nullptr);
 
-  PressKey(g.s, "Ctrl-2");  // the newer edition's settings dialog
+  PressKey(g.s, "Ctrl-2");  // the galaxy dialog, not the newer edition's
+  ASSERT_TRUE(WaitForText(g.s, "Change galaxy? (y/N)", kStartMs)) << ScreenDump(g.s);
+  TypeText(g.s, "\r\r\r");  // galaxy, last ship and sound as they are
   ExpectOnlyTheSectorScanSent(g.s);
   EXPECT_FALSE(FileExists(SessionWorkdir(g.s) + "/vtrx3.cfg"));
-  EXPECT_EQ(ScreenDump(g.s).find("Configuration"), std::string::npos) << ScreenDump(g.s);
 
   ASSERT_TRUE(HostSend(g.s, "\n< {*}k3Vq9XwTz1Lr8NpA5e >\r"));  // other players' version query
   ExpectOnlyTheSectorScanSent(g.s);
 
   PressKey(g.s, "Alt-S");  // "shi up" in the newer edition
-  ExpectOnlyTheSectorScanSent(g.s);
+  PressKey(g.s, "Alt-0");
+  ASSERT_TRUE(HostExpect(g.s, "sca se\r", kStartMs)) << HostReceived(g.s);
+  EXPECT_EQ(HostTake(g.s), "shi\rsca se\r");
   EXPECT_TRUE(SessionRunning(g.s));
 }
 

@@ -1,0 +1,25 @@
+// The older edition's one-key prompts and the places of its field
+// editors in the smaller panel.
+#pragma once
+#include "commands/prompts.h"
+
+// The encrypt prompt's answer, given by the radio cipher; while none is
+// set the prompt only closes.
+extern void (*encryptAnswer)(char key);
+
+extern const FieldForm kSpeedField2;
+extern const FieldForm kHeadingField2;
+extern const FieldForm kBearingField2;
+
+// What each open prompt does with its answer.
+extern const PromptAnswer kPromptAnswers2[];
+extern const int kPromptAnswerCount2;
+// The field editors' places by FieldId; the fields the older panel does
+// not have are empty.
+extern const FieldForm kFieldForms2[FIELD_COUNT];
+
+// The autopilot's rules after its editors, with the destination sector
+// as the sector lock.
+void SetDesiredSpeed2(const char* entry, FieldEnd end);
+void SetHeadingLock2(const char* entry, FieldEnd end);
+void SetBearingLock2(const char* entry, FieldEnd end);
