@@ -15,8 +15,6 @@
 #include "recognition/ship_state.h"
 #include "screen/windows.h"
 
-void (*encryptAnswer)(char key) = nullptr;
-
 static bool Is(const char* entry, const char* s) { return std::strcmp(entry, s) == 0; }
 static bool SpeedComplete(const char* e, int n) { return n == 5 || (n == 4 && e[0] == '0') || Is(e, "0"); }
 static bool HeadingComplete(const char* e, int n) { return n == 3 || Is(e, "0"); }
@@ -127,10 +125,9 @@ static void AnswerYell(char key) {
   ClosePrompt();
 }
 
-static void AnswerEncrypt(char key) {
-  if (encryptAnswer) encryptAnswer(key);
-  ClosePrompt();
-}
+// The radio cipher's answer takes this row's place; until then the
+// prompt only closes.
+static void AnswerEncrypt(char) { ClosePrompt(); }
 
 static void SetPlanet(char u) {
   if (u >= '1' && u <= '3') ship.planet = u;

@@ -3,10 +3,6 @@
 #pragma once
 #include "commands/prompts.h"
 
-// The encrypt prompt's answer, given by the radio cipher; while none is
-// set the prompt only closes.
-extern void (*encryptAnswer)(char key);
-
 extern const FieldForm kSpeedField2;
 extern const FieldForm kHeadingField2;
 extern const FieldForm kBearingField2;
