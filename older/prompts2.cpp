@@ -9,6 +9,7 @@
 #include "frame/frame.h"
 #include "older/galaxy.h"
 #include "older/navigation2.h"
+#include "older/radio.h"
 #include "older/ship2.h"
 #include "panel/panel.h"
 #include "recognition/numbers.h"
@@ -125,9 +126,10 @@ static void AnswerYell(char key) {
   ClosePrompt();
 }
 
-// The radio cipher's answer takes this row's place; until then the
-// prompt only closes.
-static void AnswerEncrypt(char) { ClosePrompt(); }
+static void AnswerEncrypt(char key) {
+  EncryptAnswer(key);
+  ClosePrompt();
+}
 
 static void SetPlanet(char u) {
   if (u >= '1' && u <= '3') ship.planet = u;

@@ -137,6 +137,7 @@ TEST_F(Keys2Test, PromptsAndTheirAnswers) {
     EXPECT_EQ(promptState, 0) << c.text;
     EXPECT_EQ(SentToHost(), c.sent) << c.text;
   }
+  EXPECT_STREQ(commandLine, "{*}b");  // the encrypt prompt's marker and addressee
   EXPECT_FALSE(exitRequested);
   Press(kAltX);
   Answer("y");
