@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -84,11 +85,17 @@ static void SetCarrier(bool on) {
 
 // Gives the sink what it has room for; true when anything went.
 static bool GiveSink(std::string* bytes) {
-  size_t given = 0;
-  for (int room = line.sink.room(); given < bytes->size() && room > 0; room--)
-    line.sink.receive(static_cast<uint8_t>((*bytes)[given++]));
+  int room = line.sink.room();
+  size_t given = room > 0 ? std::min(bytes->size(), static_cast<size_t>(room)) : 0;
+  if (given == 0) return false;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes->data());
+  if (line.sink.receiveBlock) {
+    line.sink.receiveBlock(p, static_cast<int>(given));
+  } else {
+    for (size_t i = 0; i < given; i++) line.sink.receive(p[i]);
+  }
   bytes->erase(0, given);
-  return given > 0;
+  return true;
 }
 
 // The host's bytes, then the answers that came after them, in order, as
