@@ -13,6 +13,7 @@
 #include "commands/prompts.h"
 #include "commands/send.h"
 #include "config/config.h"
+#include "editions/edition.h"
 #include "frame/frame.h"
 #include "frame/startup.h"
 #include "older/galaxy_config.h"
@@ -32,6 +33,7 @@ constexpr uint8_t kAltN = 49;
 static bool Within(int32_t v, SettingRange r) { return v >= r.low && v <= r.high; }
 
 static void SetUpOnce() {
+  UseEdition(kEdition3);
   VideoReset(50);
   WindowRect table[kMaxWindows];
   BuildWindowTable(50, table);
