@@ -44,10 +44,12 @@ static void CarrierFound() {
   DrawPanel();
 }
 
-// Under a flood a pass routes host bytes for this long before it serves
-// keys, the clock and the carrier: long enough that those are rare beside
-// the bytes, short enough that a key pressed meanwhile is not held up.
+// Under a flood a pass routes host bytes for up to kHostBurstNs before it
+// serves keys, the clock and the carrier: long enough that those are rare
+// beside the bytes. Every kKeyLookNs it looks whether a key came, and ends
+// the burst early if one did, so a key is not held up behind the flood.
 constexpr long kHostBurstNs = 250000;
+constexpr long kKeyLookNs = 50000;
 
 static void ServeKeysClockCarrier() {
   HandleKey();
@@ -63,7 +65,9 @@ void MainLoopPass() {
 }
 
 void MainLoopBurstPass() {
-  HostStreamBurst(kHostBurstNs);
+  long end = ClockMonotonicNs() + kHostBurstNs;
+  do HostStreamBurst(kKeyLookNs);
+  while (PortByteWaiting() && !KeyPressed() && ClockMonotonicNs() < end);
   ServeKeysClockCarrier();
 }
 
