@@ -12,7 +12,14 @@
 
 char commandBuffer[kCommandBufferMax + 1];
 
-void SendInit() { commandBuffer[0] = 0; }
+static int turnsAwaited;
+static int sectorsUnanswered;  // sector changes since the last answer
+
+void SendInit() {
+  commandBuffer[0] = 0;
+  turnsAwaited = 0;
+  sectorsUnanswered = 0;
+}
 
 int WireText(const char* text, char* copy, int room) {
   if (room < kSendTextMax + 1) return 0;
@@ -115,8 +122,26 @@ static int NormaliseTurn(int turn) {
 void SendHelm(int16_t turn) {
   char word[64];
   if (!FormatSpeedWord(word, sizeof word)) return;
-  std::snprintf(commandBuffer, sizeof commandBuffer, "%s %d", word, NormaliseTurn(turn));
+  int t = NormaliseTurn(turn);
+  std::snprintf(commandBuffer, sizeof commandBuffer, "%s %d", word, t);
   SendCommand(commandBuffer);
+  // The host reports a new heading for every turn but a turn of 0.
+  if (t != 0) {
+    if (turnsAwaited == 0) sectorsUnanswered = 0;
+    turnsAwaited++;
+  }
+}
+
+bool HelmTurnAwaited() { return turnsAwaited > 0; }
+
+void HelmTurnAnswered() {
+  if (turnsAwaited == 0) return;
+  turnsAwaited--;
+  sectorsUnanswered = 0;
+}
+
+void HelmSectorWhileAwaited() {
+  if (turnsAwaited > 0 && ++sectorsUnanswered >= kSectorsUnansweredLimit) turnsAwaited = 0;
 }
 
 static bool HeadingLockOn() { return ship.desiredHeading >= 0; }
@@ -126,7 +151,9 @@ static int16_t TurnToDesiredHeading() {
 }
 
 void ApplySpeed() {
-  if (edition->navigation.sectorLockApplies())
+  if (HelmTurnAwaited())
+    SendHelm(0);
+  else if (edition->navigation.sectorLockApplies())
     edition->navigation.steerToDestination();
   else if (HeadingLockOn())
     SendHelm(TurnToDesiredHeading());

@@ -161,6 +161,7 @@ void DeadStop(const Match&) {
 
 void NewHeading(const Match& m) {
   ship.heading = ReadHeading(UpTo(m.more, " "));
+  HelmTurnAnswered();
   ResumeAutopilot();
   CaptureClear();
   DrawPanel();

@@ -69,6 +69,7 @@ TEST_F(AutopilotTest, SteerToDestinationAimsByQuadrant) {
       {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, 0, "war 3 45\r"},
   };
   for (const Case& c : cases) {
+    SendInit();  // no turn of the case before still awaited
     LockOnSector(c.x, c.y, c.toX, c.toY);
     ship.heading = c.heading;
     SteerToDestination();
@@ -100,9 +101,11 @@ TEST_F(AutopilotTest, ResumeAutopilotSteersByTheLockThatIsOn) {
 
   ship.desiredHeading = 100;
   ResumeAutopilot();
+  HelmTurnAnswered();
   SteerToDesiredHeading();
   EXPECT_EQ(Sent(), "war 2 90\rwar 2 90\r");
 
+  HelmTurnAnswered();
   ship.desiredHeading = kNoHeading;
   SteerToDesiredHeading();
   LockOnSector(0, 0, 0, -7);
@@ -209,6 +212,7 @@ TEST_F(AutopilotTest, HeadingEntry) {
   };
   for (const Case& c : cases) {
     ShipStateInit();
+    SendInit();
     ship.desiredSpeed = 4;
     ship.heading = 30;
     ship.desiredHeading = c.old;
@@ -257,6 +261,7 @@ TEST_F(AutopilotTest, SectorEntry) {
   };
   for (const Case& c : cases) {
     ShipStateInit();
+    SendInit();
     settings.maxCoordinate = c.maxCoordinate;
     ship.sectorKnown = true;
     ship.sectorX = 50;

@@ -317,9 +317,11 @@ TEST_F(PromptTest, BearingEntry) {
 TEST_F(PromptTest, HeadingEntry) {
   EXPECT_EQ(Keys(kAltA, "h360"), "imp 0 1\r");  // heading unknown: -1
   EXPECT_EQ(ship.desiredHeading, 0);
+  HelmTurnAnswered();
   ship.heading = 10;
   EXPECT_EQ(Keys(kAltA, "h45\r"), "imp 0 35\r");
   EXPECT_EQ(ship.desiredHeading, 45);
+  HelmTurnAnswered();
   // ESC keeps the lock and steers again.
   EXPECT_EQ(Keys(kAltA, "h3\x1b"), "imp 0 35\r");
   EXPECT_EQ(ship.desiredHeading, 45);
@@ -359,6 +361,7 @@ TEST_F(PromptTest, SectorEntry) {
   EXPECT_EQ(ship.destinationY, 0);
   EXPECT_TRUE(ship.sectorLock);
   EXPECT_EQ(ship.desiredHeading, -1);
+  HelmTurnAnswered();
 
   // X ends the whole entry: no Y entry follows.
   KeyPush('!');

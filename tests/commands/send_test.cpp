@@ -231,6 +231,7 @@ TEST_F(SendTest, ApplySpeedAddsTheAutopilotsCourse) {
   ship.desiredHeading = 45;
   ApplySpeed();
   EXPECT_EQ(Sent(), "war 2 -45\r");
+  HelmTurnAnswered();
 
   // The sector lock wins over the heading while it applies.
   ship.sectorLock = true;
@@ -241,11 +242,23 @@ TEST_F(SendTest, ApplySpeedAddsTheAutopilotsCourse) {
   ship.destinationY = 9;
   ApplySpeed();
   EXPECT_EQ(Sent(), "war 2 90\r");
+  HelmTurnAnswered();
 
   // At the destination it no longer applies.
   ship.sectorY = 9;
   ApplySpeed();
   EXPECT_EQ(Sent(), "war 2 -45\r");
+
+  // Until that turn is answered the speed goes out alone: a course from
+  // the heading held would repeat the turn.
+  ship.desiredSpeed = 3;
+  ApplySpeed();
+  EXPECT_EQ(Sent(), "war 3 0\r");
+  HelmTurnAnswered();
+  ship.heading = 45;
+  ship.desiredSpeed = 4;
+  ApplySpeed();
+  EXPECT_EQ(Sent(), "war 4 0\r");
 }
 
 }  // namespace

@@ -250,4 +250,90 @@ TEST_F(RecognitionTest, ArrivalBeepsThreeTimes) {
   EXPECT_FALSE(ship.sectorLock);
 }
 
+std::string SectorChange(int fromX, int fromY, int toX, int toY) {
+  return "***\r\nHelm reports leaving Sector " + std::to_string(fromX) + " " + std::to_string(fromY) +
+         " and entering Sector " + std::to_string(toX) + " " + std::to_string(toY) + "\r\n";
+}
+
+std::string NewHeading(int heading) { return kHeading + std::to_string(heading) + " degrees, Sir.\r\n"; }
+
+void FlyingAtWarp3To(int toX, int toY, int heading) {
+  ship.sectorLock = true;
+  ship.sectorKnown = true;
+  ship.sectorX = 10;
+  ship.sectorY = 10;
+  ship.destinationX = toX;
+  ship.destinationY = toY;
+  ship.heading = static_cast<int16_t>(heading);
+  ship.desiredSpeed = 3;
+  ship.speed = 3;
+  ship.motionState = 'W';
+}
+
+// One tick at warp 3 on a course of 127 degrees brings four sector changes
+// before the answer to the first turn: each steering against the 127 held
+// would send a turn on top of the one not yet carried out.
+TEST_F(RecognitionTest, SectorChangesWaitForTheAnswerToTheTurnSent) {
+  FlyingAtWarp3To(34, 28, 127);
+  Feed(SectorChange(10, 10, 11, 10));  // 128 from here
+  EXPECT_EQ(UartLoopbackTakeSent(), "war 3 1\r");
+  Feed(SectorChange(11, 10, 11, 11) + SectorChange(11, 11, 12, 11) + SectorChange(12, 11, 12, 12));
+  EXPECT_EQ(UartLoopbackTakeSent(), "");
+  EXPECT_EQ(ship.sectorX, 12);
+  // The answer steers from where the ship is now: 126 from 12 12.
+  Feed(NewHeading(128));
+  EXPECT_EQ(UartLoopbackTakeSent(), "war 3 -2\r");
+  Feed(NewHeading(126));
+  EXPECT_EQ(UartLoopbackTakeSent(), "war 3 0\r");
+  // Nothing awaited: the next sector change steers at once.
+  Feed(SectorChange(12, 12, 13, 12));
+  EXPECT_EQ(UartLoopbackTakeSent(), "war 3 1\r");
+}
+
+TEST_F(RecognitionTest, OnlyTheLastAnswerSteersWhenSeveralTurnsAreAwaited) {
+  FlyingAtWarp3To(40, 10, 0);
+  ship.sectorLock = false;
+  ship.desiredHeading = 90;
+  TurnBy(15);  // the lock to 105, the turn from the 0 held
+  TurnBy(15);  // to 120, still from 0
+  EXPECT_EQ(UartLoopbackTakeSent(), "war 3 105\rwar 3 120\r");
+  Feed(NewHeading(105));
+  EXPECT_EQ(UartLoopbackTakeSent(), "");
+  // The heading lines of a navigational report answer no turn.
+  Feed("\nGalactic Heading.......  225\r");
+  EXPECT_EQ(UartLoopbackTakeSent(), "");
+  Feed(NewHeading(225));
+  EXPECT_EQ(UartLoopbackTakeSent(), "war 3 -105\r");
+  // A speed change while a turn is awaited carries no course.
+  Faster();
+  EXPECT_EQ(UartLoopbackTakeSent(), "war 4 0\r");
+  Feed(NewHeading(120));
+  EXPECT_EQ(UartLoopbackTakeSent(), "war 4 0\r");
+}
+
+TEST_F(RecognitionTest, ArrivalDoesNotWaitForAnAwaitedTurn) {
+  FlyingAtWarp3To(12, 10, 90);
+  ship.heading = 80;
+  Feed(SectorChange(10, 10, 11, 10));
+  EXPECT_EQ(UartLoopbackTakeSent(), "war 3 10\r");
+  Feed(SectorChange(11, 10, 12, 10));
+  EXPECT_EQ(UartLoopbackTakeSent(), "war 0 0\r");
+  EXPECT_TRUE(ship.sectorLock);
+}
+
+// A turn the host refuses gets no heading report; after enough sector
+// changes without one the autopilot steers by the heading held again.
+TEST_F(RecognitionTest, AnUnansweredTurnIsGivenUpAfterManySectorChanges) {
+  FlyingAtWarp3To(1000, 10, 80);
+  Feed(SectorChange(10, 10, 11, 10));
+  EXPECT_EQ(UartLoopbackTakeSent(), "war 3 10\r");
+  for (int x = 11; x < 11 + kSectorsUnansweredLimit - 1; x++) Feed(SectorChange(x, 10, x + 1, 10));
+  EXPECT_EQ(UartLoopbackTakeSent(), "");
+  int x = 11 + kSectorsUnansweredLimit - 1;
+  Feed(SectorChange(x, 10, x + 1, 10));
+  EXPECT_EQ(UartLoopbackTakeSent(), "");
+  Feed(SectorChange(x + 1, 10, x + 2, 10));
+  EXPECT_EQ(UartLoopbackTakeSent(), "war 3 10\r");
+}
+
 }  // namespace

@@ -54,6 +54,7 @@ struct Line {
   std::string typed;    // received, not yet taken by the game
   bool callerDone;      // the caller sent all it will (telnet end of stream)
   double credit;        // bytes the pace allows now
+  bool idle;            // all sent: the next text starts a fresh pace
   bool described;       // the log has the caller's terminal
 };
 
@@ -254,6 +255,7 @@ static Line* LineOpen(LineKind kind, int fd) {
     if (player < 0) return nullptr;
     l = Line{};
     l.used = true;
+    l.idle = true;
     l.kind = kind;
     l.fd = fd;
     l.player = player;
@@ -283,12 +285,16 @@ static void LineClose(Line& l) {
 static void LinePace(Line& l, long elapsedMs) {
   std::string& out = galaxy.players[l.player].out;
   if (out.empty()) {
-    l.credit = 0;  // an idle line saves up no burst
+    l.idle = true;
     return;
   }
   size_t n = out.size();
   if (host.baud > 0) {
-    l.credit += elapsedMs * (host.baud / 10.0) / 1000.0;
+    // An idle line saves up no burst: the time it stood idle does not
+    // count, and its first character goes at once.
+    if (l.idle) l.credit = 1;
+    else l.credit += elapsedMs * (host.baud / 10.0) / 1000.0;
+    l.idle = false;
     if (l.credit < 1) return;
     if ((double)n > l.credit) n = (size_t)l.credit;
     l.credit -= (double)n;
@@ -298,6 +304,7 @@ static void LinePace(Line& l, long elapsedMs) {
   else
     l.wire.append(out, 0, n);
   out.erase(0, n);
+  if (out.empty()) l.idle = true;
 }
 
 static void LineFlush(Line& l) {
