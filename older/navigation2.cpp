@@ -41,7 +41,15 @@ static bool SteerTowardDestination() {
   return true;
 }
 
-void SteerToDestination2() { SteerTowardDestination(); }
+// While a turn is awaited the heading held is out of date: the steering
+// waits for the answer, whose heading report steers again.
+void SteerToDestination2() {
+  if (HelmTurnAwaited()) {
+    HelmSectorWhileAwaited();
+    return;
+  }
+  SteerTowardDestination();
+}
 
 void CheckArrival2() {
   if (ship2.destinationSector < 0 || ship2.destinationSector != ship2.currentSector) return;
@@ -57,6 +65,7 @@ void CheckArrival2() {
 }
 
 void ResumeAutopilot2() {
+  if (HelmTurnAwaited()) return;
   if (SectorLockApplies2())
     SteerToDestination2();
   else if (ship.desiredHeading >= 0)
@@ -65,7 +74,12 @@ void ResumeAutopilot2() {
 
 void ApplySpeed2() {
   // While the sector is unknown there is no course to the destination;
-  // the new speed goes out all the same, straight on.
+  // the new speed goes out all the same, straight on. So it does while a
+  // turn is awaited: the course follows with the answer.
+  if (HelmTurnAwaited()) {
+    SendHelm(0);
+    return;
+  }
   if (SectorLockApplies2() && SteerTowardDestination()) return;
   if (ship.desiredHeading >= 0)
     SendHelm(static_cast<int16_t>(ship.desiredHeading - ship.heading));

@@ -287,6 +287,7 @@ void DeadStop2(const Match&) {
 
 void NewHeading2(const Match& m) {
   ship.heading = ReadHeading2(UpToOrAll(m.more, " "));
+  HelmTurnAnswered();
   ResumeAutopilot2();
   CaptureClear();
   DrawPanel();

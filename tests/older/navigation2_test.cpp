@@ -59,10 +59,12 @@ TEST_F(Navigation2Test, SteersByTheGalaxysWrap) {
   galaxy.galaxyWraps = 1;
   SteerToDestination2();
   EXPECT_EQ(Sent(), "war 3 -27\r");
+  HelmTurnAnswered();
   galaxy.galaxyWraps = 0;
   ship.heading = 90;
   SteerToDestination2();
   EXPECT_EQ(Sent(), "war 3 43\r");  // 133 - 90
+  HelmTurnAnswered();
   // Nothing without a destination, an unknown sector, or at the goal.
   for (int16_t current : {kNoSector, static_cast<int16_t>(499)}) {
     ship2.currentSector = current;
@@ -96,8 +98,15 @@ TEST_F(Navigation2Test, ResumeAndSpeedFollowTheSectorLock) {
   ship2.destinationSector = 105;
   ResumeAutopilot2();
   EXPECT_EQ(Sent(), "war 3 180\r");
+  // Until that turn is answered, steering waits and the speed goes alone.
+  SteerToDestination2();
+  ResumeAutopilot2();
+  ApplySpeed2();
+  EXPECT_EQ(Sent(), "war 3 0\r");
+  HelmTurnAnswered();
   ApplySpeed2();
   EXPECT_EQ(Sent(), "war 3 180\r");
+  HelmTurnAnswered();
   // No known sector: no course, but the speed still goes out.
   ship2.currentSector = kNoSector;
   ResumeAutopilot2();

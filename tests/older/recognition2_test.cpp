@@ -461,4 +461,22 @@ TEST_F(Recognition2Test, RadioMessagesShownInGreen) {
   }
 }
 
+// A sector change while the turn for the one before is unanswered waits
+// for the heading report, which steers from the sector the ship is in.
+TEST_F(Recognition2Test, SectorChangesWaitForTheAnswerToTheTurnSent) {
+  const std::string leaving = "***\r\nHelm reports leaving Sector ";
+  ship.desiredSpeed = 2;
+  ship.heading = 170;
+  ship2.currentSector = 250;
+  ship2.destinationSector = 255;  // down the same column: 180
+  Feed(leaving + "250 and entering Sector 251\r\n");
+  EXPECT_EQ(UartLoopbackTakeSent(), "war 2 10\r");
+  Feed(leaving + "251 and entering Sector 252\r\n");
+  EXPECT_EQ(UartLoopbackTakeSent(), "");
+  Feed("***\r\nHelm reports we are now heading 180 degrees, Sir.\r\n");
+  EXPECT_EQ(UartLoopbackTakeSent(), "war 2 0\r");
+  Feed(leaving + "252 and entering Sector 253\r\n");
+  EXPECT_EQ(UartLoopbackTakeSent(), "war 2 0\r");
+}
+
 }  // namespace
