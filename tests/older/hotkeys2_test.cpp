@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "commands/send.h"
 #include "older/prompts2.h"
 #include "older_fixture.h"
 
@@ -184,6 +185,7 @@ TEST_F(Keys2Test, AutopilotEditorsAtTheirPlaces) {
   EXPECT_EQ(ship2.destinationSector, 105);
   EXPECT_EQ(SentToHost(), "war 12 180\r");
   EXPECT_EQ(PanelText(13, 5, 5), " 105 ");
+  HelmTurnAnswered();
   // A heading lock ends the sector lock.
   Press(kAltA);
   Answer("h90\r");
