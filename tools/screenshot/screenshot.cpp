@@ -2,7 +2,10 @@
 // draws the client's screen as a PNG, for the README.
 //
 //   screenshot --host VANTARION_HOST --client VTRX3 --out FILE.png
-//              [-- HOST_ARG...]
+//              [--older] [-- HOST_ARG...]
+//
+// --older: the client is vtrx2 on an 80x25 screen, against the
+// simulator's older release.
 //
 // The simulator listens on a loopback port; the client dials it through
 // its built-in modem, as a player would.
@@ -34,6 +37,17 @@ const Step kScript[] = {
     {"Alt-P", nullptr, nullptr, 300},
     {nullptr, "sca sh A", "Bearing", 2500},
     {"Alt-0", nullptr, "Sector Scan", 4000},
+    {nullptr, nullptr, nullptr, 0},
+};
+
+// The older game: the second report names the ship, a course is set by
+// sector number, then a long-range scan fills its page.
+const Step kOlderScript[] = {
+    {nullptr, nullptr, "Ship ", 0},
+    {"Alt-R,S", nullptr, "Systems Report", 1000},
+    {"Alt-A,S,3,8,7", nullptr, "heading 135", 1000},
+    {"Alt--", nullptr, "Long Range Scan", 2500},
+    {nullptr, nullptr, nullptr, 0},
 };
 
 bool Play(Session* s, const Step& step) {
@@ -56,7 +70,8 @@ bool Play(Session* s, const Step& step) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: screenshot --host VANTARION_HOST --client VTRX3 --out FILE.png [-- HOST_ARG...]\n");
+  std::fprintf(stderr,
+               "usage: screenshot --host VANTARION_HOST --client VTRX3 --out FILE.png [--older] [-- HOST_ARG...]\n");
   return 2;
 }
 
@@ -65,11 +80,16 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string hostPath, clientPath, out;
   std::vector<std::string> hostArgs;
+  bool older = false;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     if (a == "--") {
       hostArgs.assign(argv + i + 1, argv + argc);
       break;
+    }
+    if (a == "--older") {
+      older = true;
+      continue;
     }
     if (i + 1 >= argc) return Usage();
     if (a == "--host") hostPath = argv[++i];
@@ -81,16 +101,19 @@ int main(int argc, char** argv) {
 
   Simulator host;
   std::vector<std::string> args = {"--telnet", "0"};
+  if (older) args.insert(args.end(), {"--release", "older"});
   args.insert(args.end(), hostArgs.begin(), hostArgs.end());
   if (!StartSimulator(&host, hostPath, args, 5000)) {
     std::fprintf(stderr, "screenshot: the simulator gave no place to connect\n");
     return 1;
   }
-  const int cols = 80, rows = 50;
-  Session* s = SessionStart(clientPath.c_str(), {"p1", SimulatorPortArg(host)}, cols, rows, nullptr);
+  const int cols = 80, rows = older ? 25 : 50;
+  std::vector<std::string> clientArgs = {"p1", SimulatorPortArg(host)};
+  if (older) clientArgs = {"1", "telnet://" + host.where};
+  Session* s = SessionStart(clientPath.c_str(), clientArgs, cols, rows, nullptr);
   int status = 0;
-  for (const Step& step : kScript) {
-    if (!s || !Play(s, step)) {
+  for (const Step* step = older ? kOlderScript : kScript; step->keys || step->type || step->waitFor; step++) {
+    if (!s || !Play(s, *step)) {
       std::fprintf(stderr, "screenshot: the game did not go as scripted; the screen was:\n%s\n",
                    s ? ScreenDump(s).c_str() : "(no client)");
       status = 1;
