@@ -6,13 +6,11 @@
 
 #include "config/config.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
-#include "frame/startup.h"
+#include "frame/reset.h"
 #include "platform/clock.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/host_stream.h"
-#include "screen/windows.h"
 #include "serial/port.h"
 
 static std::string MixedText(size_t bytes) {
@@ -35,16 +33,9 @@ static std::string MixedText(size_t bytes) {
 
 static void SetUpScreen() {
   UseEdition(kEdition3);
-  SettingsDefaults();
+  ResetProgram();
   settings.soundEnabled = 0;
-  VideoReset(50);
-  WindowRect table[kMaxWindows];
-  BuildWindowTable(50, table);
-  SetUpWindows(table, kMaxWindows);
-  AnsiInit();
-  HostStreamInit();
-  currentWindow = 1;
-  RestoreWindow(windowRecords[1]);
+  ResetScreen(50);
 }
 
 static void BM_HostStream(benchmark::State& state) {

@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "commands/send.h"
 #include "config/config.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
+#include "frame/reset.h"
 #include "frame/start_screens.h"
 #include "frame/startup.h"
 #include "platform/uart.h"
@@ -31,20 +30,11 @@ using namespace bench_transcript;
 
 void FreshProgram() {
   UseEdition(kEdition3);
-  SettingsDefaults();
+  ResetProgram();
   settings.soundEnabled = 0;
-  ShipStateInit();
-  SendInit();
   UartUseLoopback(true);
-  PortInit();
   PortOpen(1);
-  VideoReset(50);
-  WindowRect table[kMaxWindows];
-  BuildWindowTable(50, table);
-  SetUpWindows(table, kMaxWindows);
-  AnsiInit();
-  HostStreamInit();
-  ReleaseStartScreens();
+  ResetScreen(50);
   DrawStartScreens();
   UartLoopbackTakeSent();
 }

@@ -9,7 +9,7 @@
 
 #include "config/config.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
+#include "frame/reset.h"
 #include "frame/start_screens.h"
 #include "frame/startup.h"
 #include "panel/panel.h"
@@ -19,7 +19,6 @@
 #include "platform/video.h"
 #include "recognition/ship_state.h"
 #include "screen/ansi.h"
-#include "screen/host_stream.h"
 #include "screen/windows.h"
 #include "serial/port.h"
 
@@ -31,21 +30,11 @@ static RenderState renderState;  // large: kept off the stack
 // The start screen as the program shows it, already on the terminal.
 static void StartScreen() {
   UseEdition(kEdition3);
-  SettingsDefaults();
+  ResetProgram();
   settings.soundEnabled = 0;
-  ShipStateInit();
-  PanelInit();
-  StartScreensInit();
-  VideoReset(kRows);
-  WindowRect table[kMaxWindows];
-  BuildWindowTable(kRows, table);
-  SetUpWindows(table, kMaxWindows);
-  AnsiInit();
-  HostStreamInit();
+  ResetScreen(kRows);
   UartUseLoopback(true);
-  PortInit();
   PortOpen(1);
-  ReleaseStartScreens();
   DrawStartScreens();
   RenderInit(&renderState, 80, kRows, false);
   std::string first;

@@ -8,9 +8,9 @@
 #include "commands/send.h"
 #include "config/config.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
 #include "recognition/numbers.h"
 #include "recognition/ship_state.h"
+#include "sound/tones.h"
 
 bool AtDestination() {
   return ship.sectorX == ship.destinationX && ship.sectorY == ship.destinationY;

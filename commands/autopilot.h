@@ -3,7 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "commands/prompts.h"  // FieldEnd
+// How a field entry ended: complete (Enter, or complete by itself), ESC,
+// or the X or Z key.
+enum FieldEnd { FIELD_COMPLETE, FIELD_ESCAPE, FIELD_X, FIELD_Z };
 
 bool AtDestination();
 // Sector lock on, sector known, not yet at the destination.

@@ -8,7 +8,6 @@
 
 #include "commands/send.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
 #include "platform/files.h"
 #include "platform/video.h"
 #include "screen/windows.h"

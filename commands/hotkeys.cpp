@@ -10,15 +10,15 @@
 #include "config/config.h"
 #include "config/config_dialog.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
-#include "frame/start_screens.h"
 #include "panel/panel.h"
 #include "platform/keys.h"
 #include "recognition/ship_state.h"
 #include "screen/windows.h"
 #include "serial/port.h"
+#include "sound/tones.h"
 
 uint8_t lastKey = 0;
+uint8_t* helpImage = nullptr;
 
 // The sector where weapons may not be used.
 constexpr int32_t kOriginX = 0;
@@ -84,7 +84,7 @@ void ShowHelpScreen() {
   uint8_t* screen = static_cast<uint8_t*>(std::malloc(AreaSize()));
   SaveArea(screen);
   RestoreWindow(windowRecords[edition->windows.help]);
-  if (startImages.helpImage) RestoreArea(startImages.helpImage);
+  if (helpImage) RestoreArea(helpImage);
   // An extended key's leading 0 is passed over; its scan code ends the wait.
   while (ReadKey() == 0) {
   }

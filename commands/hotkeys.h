@@ -2,7 +2,8 @@
 #pragma once
 #include <cstdint>
 
-extern uint8_t lastKey;  // the last code read, for the prompt handlers
+extern uint8_t lastKey;     // the last code read, for the prompt handlers
+extern uint8_t* helpImage;  // the help window's cells, drawn at start; null: none kept
 
 struct KeyRow;
 using KeyAction = void (*)(const KeyRow& row, uint8_t code);

@@ -19,10 +19,10 @@
 #include "recognition/ship_state.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
+#include "sound/tones.h"
 
 char promptState = 0;
 char changeItem = 0;
-char promptText[kPromptTextMax + 1] = "";
 
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEnter = 13;

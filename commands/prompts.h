@@ -2,14 +2,13 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kPromptTextMax = 255;
+#include "commands/autopilot.h"  // FieldEnd
+#include "panel/panel.h"        // promptText
+
 constexpr int kEntryMax = 8;  // the widest field is 6
 
 extern char promptState;  // 0 none; 'A' autopilot, 'K' change, 'R' report, 'X' exit, 'Y' yell
 extern char changeItem;   // 0, or 'P', 'S', 'T' while the change prompt waits for the value
-extern char promptText[kPromptTextMax + 1];  // shown in the command frame while not empty
-
-enum FieldEnd { FIELD_COMPLETE, FIELD_ESCAPE, FIELD_X, FIELD_Z };
 
 // A field editor's parameters: where the field is in the panel window,
 // which keys it takes, and when the typed text is complete by itself.

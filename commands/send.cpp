@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/autopilot.h"
 #include "editions/edition.h"
 #include "panel/panel.h"
 #include "recognition/ship_state.h"

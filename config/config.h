@@ -39,4 +39,3 @@ void SettingsKeepInRange(Settings* s);
 void LoadConfig();
 // Writes the record whole; false with err set on failure.
 bool SaveConfig(int* err);
-inline bool SoundOn() { return settings.soundEnabled == 1; }

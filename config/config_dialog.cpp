@@ -4,8 +4,6 @@
 
 #include "config/config.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
-#include "frame/start_screens.h"
 #include "panel/panel.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -14,6 +12,7 @@
 #include "recognition/numbers.h"
 #include "recognition/sensor_display.h"
 #include "screen/windows.h"
+#include "sound/tones.h"
 
 constexpr uint8_t kFrameAttr = 0x09;   // light blue on black
 constexpr uint8_t kPromptAttr = 0x03;  // cyan
@@ -91,7 +90,7 @@ static void AskSound() {
 
 static uint8_t* ShownSensorPage() {
   if (sensorKind != 1 && sensorKind != 2) return nullptr;
-  return startImages.sensorPages[sensorKind];
+  return sensorPages[sensorKind];
 }
 
 void ConfigDialog() {

@@ -37,6 +37,7 @@ static const Slot kSlots[] = {
     {"help image", [](const EditionForms& e) { return e.drawHelpImage != nullptr; }},
     {"start-up", [](const EditionForms& e) { return e.program.startUp != nullptr; }},
     {"shutdown", [](const EditionForms& e) { return e.program.shutDown != nullptr; }},
+    {"start values", [](const EditionForms& e) { return e.startValues != nullptr; }},
     {"recognition pass", [](const EditionForms& e) { return e.recognition.pass != nullptr; }},
     {"recognition table", [](const EditionForms& e) { return e.recognition.rows != nullptr; }},
     {"send transform", [](const EditionForms& e) { return e.wireText != nullptr; }},

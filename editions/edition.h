@@ -86,6 +86,7 @@ struct EditionForms {
   PanelForms panel;
   void (*drawHelpImage)();  // the help screen, drawn once at start
   ProgramForms program;
+  void (*startValues)();  // the edition's own units, after the shared ones
   RecognitionForms recognition;
   // The bytes a command goes out as; returns their number.
   int (*wireText)(const char* text, char* out, int room);

@@ -27,6 +27,7 @@ const EditionForms kEdition2 = {
     PanelForms{DrawPanel2, ClockTick2},
     DrawHelpImage2,
     ProgramForms{StartUp2, ShutDown2},
+    StartValues2,
     RecognitionForms{Recognise2, checkTable2.data(), kCheckRows2},
     WireText2,
     RadioLineLimit,

@@ -4,6 +4,7 @@
 #include "commands/hotkeys.h"
 #include "commands/prompts.h"
 #include "commands/send.h"
+#include "config/config.h"
 #include "editions/edition.h"
 #include "frame/start_screens.h"
 #include "frame/startup.h"
@@ -26,6 +27,7 @@ const EditionForms kEdition3 = {
     PanelForms{DrawPanelNewer, ClockTickNewer},
     DrawHelpImage3,
     ProgramForms{StartUp, ShutDown},
+    SettingsDefaults,  // the settings record, until the file is read
     RecognitionForms{Recognise, checkTable.data(), kCheckRows},
     WireText,
     TypedLineLimit,

@@ -1,33 +1,15 @@
 #include "frame/frame.h"
 
 #include "commands/hotkeys.h"
-#include "config/config.h"
 #include "panel/panel.h"
 #include "platform/clock.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
-#include "platform/tone.h"
 #include "screen/host_stream.h"
 #include "serial/port.h"
+#include "sound/tones.h"
 
 bool exitRequested = false;
-bool online = false;
-bool loggingOn = false;
-int currentWindow = 1;
-
-void RisingSweep() {
-  if (SoundOn()) ToneSweep(200, 4500);
-}
-
-void FallingSweep() {
-  if (SoundOn()) ToneSweep(4500, 200);
-}
-
-void ShortBeep() {
-  if (SoundOn()) TonePlay(500, 50);
-}
-
-void CarrierTone() { TonePlay(2000, 50); }
 
 static void CarrierLost() {
   // A line that cannot be opened again leaves the program offline; it

@@ -1,16 +1,7 @@
-// The program frame: program-wide flags, the tones, the main loop and
-// shutdown shared by both editions.
+// The program frame: the main loop shared by both editions.
 #pragma once
 
 extern bool exitRequested;  // the loop ends after the pass that sets it
-extern bool online;         // the carrier was seen
-extern bool loggingOn;      // the log file is open
-extern int currentWindow;   // 1 terminal window, 5/6 sensor window
-
-void RisingSweep();
-void FallingSweep();
-void ShortBeep();
-void CarrierTone();  // always sounds, whatever the sound setting
 
 // One pass: host byte, key, clock, carrier watch.
 void MainLoopPass();

@@ -4,8 +4,6 @@
 
 #include "editions/edition.h"
 #include "frame/frame.h"
-#include "screen/ansi.h"
-#include "serial/port.h"
 
 void ConsoleLine(const char* s) {
   std::fputs(s, stdout);
@@ -14,8 +12,6 @@ void ConsoleLine(const char* s) {
 }
 
 void ProgramBody(int argc, char** argv) {
-  PortInit();
-  AnsiInit();
   edition->program.startUp(argc, argv);
   RunMainLoop();
   edition->program.shutDown();

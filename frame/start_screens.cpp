@@ -4,23 +4,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/hotkeys.h"
 #include "config/config.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
 #include "panel/panel.h"
 #include "platform/video.h"
 #include "recognition/sensor_display.h"
 #include "screen/windows.h"
 #include "serial/port.h"
 
-StartImages startImages;
-
 constexpr uint8_t kHelpAttr = 0x1A;    // light green on blue
 constexpr uint8_t kFrameAttr = 0x13;   // cyan on blue
 constexpr uint8_t kMarkerAttr = 0x9A;  // blinking light green on blue
 constexpr uint8_t kMarkerChar = 0x0F;  // ☼
 
-void StartScreensInit() { startImages = StartImages{}; }
+void StartScreensInit() {
+  helpImage = nullptr;
+  for (uint8_t*& page : sensorPages) page = nullptr;
+}
 
 // ---- help screen ----
 
@@ -134,7 +135,7 @@ void DrawHelpImage3() {
   WriteHelpRule(0xC1);  // ┴
   UnframeWindow();
   for (const Junction& j : kHelpJunctions) FillAt(j.col, j.row, 1, j.ch, kHelpAttr);
-  startImages.helpImage = TakeImage();
+  helpImage = TakeImage();
   TextClrScr();
 }
 
@@ -146,10 +147,7 @@ static void DrawSensorFrame() {
   TextClrScr();
   DrawBox("\xB8Tactical Sensor Display\xD5", kDoubleFrame, kFrameAttr, kFrameAttr);  // ╕ ╒
   SaveWindow(&windowRecords[edition->windows.sensor]);
-  for (int kind = 1; kind <= edition->sensorPages; kind++) {  // all start blank; the last stays shown
-    sensorKind = kind;
-    startImages.sensorPages[kind] = TakeImage();
-  }
+  SensorPagesTake();
 }
 
 static void MoveEdges(int left, int right) {
@@ -223,10 +221,7 @@ void DrawStartScreens() {
 }
 
 void ReleaseStartScreens() {
-  std::free(startImages.helpImage);
-  for (uint8_t*& page : startImages.sensorPages) {
-    std::free(page);
-    page = nullptr;
-  }
-  startImages.helpImage = nullptr;
+  std::free(helpImage);
+  helpImage = nullptr;
+  SensorPagesRelease();
 }

@@ -1,17 +1,8 @@
 // The first face of the screen, and the saved images it leaves for the
-// run: the help screen and the sensor pages.
+// run: the help screen (hotkeys.h) and the sensor pages (sensor_display.h).
 #pragma once
 #include <cstdint>
 #include <string>
-
-constexpr int kMaxSensorPages = 4;
-
-struct StartImages {
-  uint8_t* helpImage;                        // the help window's cells
-  uint8_t* sensorPages[kMaxSensorPages + 1]; // 1..4, the sensor interior
-};
-
-extern StartImages startImages;
 
 void StartScreensInit();
 // Help screen image, sensor and command frames, the panel, and the banner

@@ -7,14 +7,10 @@
 #include <cstring>
 
 #include "commands/command_line.h"
-#include "commands/hotkeys.h"
-#include "commands/prompts.h"
-#include "panel/panel.h"
-#include "commands/send.h"
 #include "config/config.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
 #include "frame/program.h"
+#include "frame/reset.h"
 #include "frame/start_screens.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -22,10 +18,10 @@
 #include "platform/uart.h"
 #include "platform/video.h"
 #include "recognition/numbers.h"
-#include "recognition/ship_state.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
 #include "serial/port.h"
+#include "sound/tones.h"
 
 static const char* const kUsage[] = {
     "Vantarion Control Panel, Version 1.14",
@@ -151,21 +147,6 @@ void BuildWindowTable(int rows, WindowRect* table) {
   table[11].bottom = rows;
 }
 
-static void StartValues() {
-  ShipStateInit();
-  HostStreamInit();
-  online = false;
-  exitRequested = false;
-  loggingOn = false;
-  currentWindow = 1;
-  StartScreensInit();
-  PanelInit();
-  PromptsInit();
-  HotKeysInit();
-  CommandLineInit();
-  SendInit();
-}
-
 void OpenComPort(int n) {
   if (!PortOpen(n)) {
     std::fprintf(stderr, "Cannot open Com port %d (%s): %s\n", n, PortDevice(n).c_str(),
@@ -229,7 +210,7 @@ int TakeTextMode(int minRows, int (*rowsFor)(int cols, int rows), const char* re
 
 void StartUp(int argc, char** argv) {
   RandomSeedFromClock();
-  StartValues();
+  ResetProgram();
   ApplyCommandLine(argc, argv);
   LoadMacros("vtrx3.key");
   LoadConfig();

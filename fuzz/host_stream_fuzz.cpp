@@ -5,8 +5,7 @@
 
 #include "config/config.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
-#include "frame/startup.h"
+#include "frame/reset.h"
 #include "platform/uart.h"
 #include "platform/video.h"
 #include "recognition/ship_state.h"
@@ -16,25 +15,12 @@
 #include "serial/port.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = false;
-  if (!ready) {
-    UseEdition(kEdition3);
-    UartUseLoopback(true);
-    PortInit();
-    PortOpen(1);
-    ready = true;
-  }
-  SettingsDefaults();
+  UseEdition(kEdition3);
+  ResetProgram();
   settings.soundEnabled = 0;
-  ShipStateInit();
-  VideoReset(size % 2 ? 43 : 50);
-  WindowRect table[kMaxWindows];
-  BuildWindowTable(video.rows, table);
-  SetUpWindows(table, kMaxWindows);
-  AnsiInit();
-  HostStreamInit();
-  currentWindow = 1;
-  RestoreWindow(windowRecords[1]);
+  UartUseLoopback(true);
+  PortOpen(1);
+  ResetScreen(size % 2 ? 43 : 50);
   for (size_t i = 0; i < size; i++) {
     if (data[i] == 0xFE && currentWindow == 1) {  // now and then, route into the sensor window
       SwitchToWindow(1, 5);

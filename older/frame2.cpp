@@ -4,13 +4,10 @@
 #include <cstdlib>
 
 #include "commands/command_line.h"
-#include "commands/hotkeys.h"
-#include "commands/prompts.h"
-#include "commands/send.h"
 #include "config/config.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
 #include "frame/program.h"
+#include "frame/reset.h"
 #include "frame/start_screens.h"
 #include "frame/startup.h"
 #include "older/cipher.h"
@@ -26,8 +23,9 @@
 #include "recognition/numbers.h"
 #include "recognition/sensor_display.h"
 #include "recognition/ship_state.h"
-#include "screen/host_stream.h"
+#include "screen/windows.h"
 #include "serial/port.h"
+#include "sound/tones.h"
 
 const WindowRect kWindowTable2[kWindowCount2] = {
     {1, 1, 48, 22, 0x02},   // terminal window
@@ -114,23 +112,11 @@ CommandLineResult2 ParseCommandLine2(int argc, char** argv, int* comPort, std::s
 
 static int TextModeRows2(int cols, int rows) { return cols >= 80 && rows >= 25 ? 25 : 0; }
 
-static void StartValues2() {
+void StartValues2() {
   SettingsDefaults();  // the galaxy settings replace these; sound on
-  ShipStateInit();
   OlderShipInit();
   GalaxyDefaults();
   ship.heading = 0;
-  HostStreamInit();
-  online = false;
-  exitRequested = false;
-  loggingOn = false;
-  currentWindow = 1;
-  StartScreensInit();
-  PanelInit();
-  PromptsInit();
-  HotKeysInit();
-  CommandLineInit();
-  SendInit();
 }
 
 static void DrawCommandFrame2() {
@@ -154,11 +140,7 @@ static void DrawSensorFrame2() {
   TextClrScr();
   DrawBox("\xB8Tactical Sensor Display\xD5", kDoubleFrame, 0x13, 0x13);
   SaveWindow(&windowRecords[sensor]);
-  for (int page = 1; page <= edition->sensorPages; page++) {
-    startImages.sensorPages[page] = static_cast<uint8_t*>(std::malloc(AreaSize()));
-    SaveArea(startImages.sensorPages[page]);
-  }
-  sensorKind = edition->sensorPages;  // the last page is the one shown
+  SensorPagesTake();
 }
 
 void DrawStartFrames2() {
@@ -219,7 +201,7 @@ static void LoadCipherTable2() {
 
 void StartUp2(int argc, char** argv) {
   RandomSeedFromClock();
-  StartValues2();
+  ResetProgram();
   int comPort;
   std::string device, message;
   if (ParseCommandLine2(argc, argv, &comPort, &device, &message) != CMDLINE2_OK) {

@@ -20,6 +20,8 @@ CommandLineResult2 ParseCommandLine2(int argc, char** argv, int* comPort, std::s
 
 // The window table form: kWindowTable2 whatever the rows.
 int WindowTable2(int rows, WindowRect* table);
+// The older edition's own start values, after the shared ones.
+void StartValues2();
 void StartUp2(int argc, char** argv);
 // The help screen image, the sensor frame with its blank pages and the
 // command frame, on a screen whose windows are set up.

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "commands/send.h"
-#include "frame/frame.h"
 #include "older/galaxy.h"
 #include "older/ship2.h"
 #include "platform/keys.h"
@@ -11,6 +10,7 @@
 #include "recognition/numbers.h"
 #include "recognition/ship_state.h"
 #include "screen/windows.h"
+#include "sound/tones.h"
 
 // The destination field of the panel: five cells, the cursor waiting in
 // the fourth.

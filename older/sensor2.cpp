@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "editions/edition.h"
-#include "frame/frame.h"
 #include "frame/start_screens.h"
 #include "older/recognition2.h"
 #include "older/ship2.h"
@@ -24,7 +23,7 @@ constexpr char kTitleRight = '\xD5';
 constexpr uint8_t kBoxBar = 0xBA;           // the box-drawing table's row bar
 
 static uint8_t* PageImage(int page) {
-  return page >= PAGE_RANGE && page <= PAGE_HYPERSPACE ? startImages.sensorPages[page] : nullptr;
+  return page >= PAGE_RANGE && page <= PAGE_HYPERSPACE ? sensorPages[page] : nullptr;
 }
 
 struct PageLetter {

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "editions/edition.h"
-#include "frame/frame.h"
 #include "panel/panel.h"
 #include "platform/clock.h"
 #include "screen/windows.h"

@@ -7,15 +7,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/prompts.h"
-#include "editions/edition.h"
 #include "config/config.h"
-#include "frame/frame.h"
+#include "editions/edition.h"
 #include "platform/video.h"
 #include "recognition/ship_state.h"
+#include "screen/host_stream.h"
 #include "screen/windows.h"
+#include "serial/port.h"
+#include "sound/tones.h"
 
 PanelState panel = {false, 0, 0};
+char promptText[kPromptTextMax + 1] = "";
 
 constexpr uint8_t kPanelAttr = 0x13;      // cyan on blue: static text, frames
 constexpr uint8_t kStopAttr = 0x1A;       // light green on blue

@@ -17,6 +17,10 @@ struct PanelState {
 
 extern PanelState panel;
 
+constexpr int kPromptTextMax = 255;
+// The open prompt's text, shown in the command frame while not empty.
+extern char promptText[kPromptTextMax + 1];
+
 // The newer edition's panel forms.
 void DrawPanelNewer();
 void ClockTickNewer();

@@ -5,11 +5,11 @@
 #include "commands/autopilot.h"
 #include "commands/send.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
 #include "panel/panel.h"
 #include "recognition/pieces.h"
 #include "recognition/ship_state.h"
 #include "screen/capture.h"
+#include "sound/tones.h"
 
 void ClassifySpeed() {
   if (ship.speed >= 1.0f) {

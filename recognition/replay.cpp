@@ -4,16 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/send.h"
 #include "config/config.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
+#include "frame/reset.h"
 #include "frame/start_screens.h"
 #include "platform/uart.h"
 #include "platform/video.h"
 #include "recognition/checks.h"
 #include "recognition/recognise.h"
-#include "recognition/sensor_display.h"
 #include "screen/ansi.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
@@ -131,21 +129,12 @@ static std::string Cause() {
 }
 
 void ReplayStart() {
-  SettingsDefaults();
+  ResetProgram();
   settings.soundEnabled = 0;
-  ShipStateInit();
   ship.mineDelay = settings.defaultMineDelay;
-  SendInit();
   UartUseLoopback(true);
-  PortInit();
   PortOpen(1);
-  VideoReset(50);
-  WindowRect table[kMaxWindows];
-  SetUpWindows(table, edition->windowTable(50, table));
-  AnsiInit();
-  HostStreamInit();
-  ReleaseStartScreens();
-  StartScreensInit();
+  ResetScreen(50);
   DrawStartScreens();
   UartLoopbackTakeSent();
   trace = ReplayTrace{};

@@ -1,10 +1,9 @@
 #include "recognition/sensor_display.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "editions/edition.h"
-#include "frame/frame.h"
-#include "frame/start_screens.h"
 #include "panel/panel.h"
 #include "platform/video.h"
 #include "recognition/helm_messages.h"
@@ -14,6 +13,22 @@
 #include "screen/windows.h"
 
 int sensorKind = 0;
+uint8_t* sensorPages[kMaxSensorPages + 1];
+
+void SensorPagesTake() {
+  for (int kind = 1; kind <= edition->sensorPages; kind++) {
+    sensorKind = kind;
+    sensorPages[kind] = static_cast<uint8_t*>(std::malloc(AreaSize()));
+    if (sensorPages[kind]) SaveArea(sensorPages[kind]);
+  }
+}
+
+void SensorPagesRelease() {
+  for (uint8_t*& page : sensorPages) {
+    std::free(page);
+    page = nullptr;
+  }
+}
 
 constexpr int kHeaderMax = 255;
 constexpr uint8_t kSensorFrameAttr = 0x13;  // cyan on blue
@@ -47,7 +62,7 @@ int SensorTitle(const char* header, int n, char* out, int size) {
 }
 
 static uint8_t* SensorPage(int kind) {
-  return kind >= 1 && kind <= edition->sensorPages ? startImages.sensorPages[kind] : nullptr;
+  return kind >= 1 && kind <= edition->sensorPages ? sensorPages[kind] : nullptr;
 }
 
 // "(s:" is followed by X, a blank, Y and ")".

@@ -2,10 +2,23 @@
 // that scan's picture, and the host stream routes the scan's rows there.
 #pragma once
 
+#include <cstdint>
+
 #include "recognition/checks.h"
 
-// 0 none yet, 1 sector scan, 2 range scan: which sensor page is shown.
+constexpr int kMaxSensorPages = 4;
+
+// Which sensor page is shown: 0 none yet, then 1 up to the edition's
+// count (the newer edition's 1 sector scan, 2 range scan).
 extern int sensorKind;
+// The saved sensor interiors, 1 up to the edition's count; a page whose
+// block could not be had stays null and is simply not kept.
+extern uint8_t* sensorPages[kMaxSensorPages + 1];
+
+// Every page saved from the blank interior of the active (sensor) window;
+// the last page is left shown.
+void SensorPagesTake();
+void SensorPagesRelease();
 
 // The scan's name and the rest of its header line, n characters.
 void OpenSensorDisplay(const char* header, int n);

@@ -7,8 +7,6 @@
 #include <cstring>
 
 #include "editions/edition.h"
-#include "frame/frame.h"
-#include "panel/panel.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/video.h"
@@ -16,8 +14,13 @@
 #include "screen/capture.h"
 #include "screen/windows.h"
 #include "serial/port.h"
+#include "sound/tones.h"
 
 HostStream hostStream = {false, true, false, 0, -1};
+bool loggingOn = false;
+
+static void NoHook() {}
+void (*hostCharacterHook)() = NoHook;
 
 const char kClosingFrameLine[] = "\r\n   +------------------------------+";
 
@@ -131,9 +134,9 @@ static void TakeCharacter(char ch) {
   if (loggingOn && !LogAppend(ch)) {
     FallingSweep();
     LogClose();
-    DrawPanel();
+    edition->panel.draw();
   }
-  if (currentWindow == edition->windows.terminal) edition->recognition.pass();
+  if (currentWindow == edition->windows.terminal) hostCharacterHook();
   if (currentWindow == edition->windows.sensor) edition->screen.routeSensorChar(ch);
 }
 

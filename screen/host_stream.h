@@ -13,6 +13,10 @@ struct HostStream {
 };
 
 extern HostStream hostStream;
+extern bool loggingOn;  // the log file is open
+// Runs after each character taken while the terminal window is current;
+// the frame installs the edition's recognition pass.
+extern void (*hostCharacterHook)();
 
 // The closing frame line of the host's scan table.
 extern const char kClosingFrameLine[];

@@ -8,6 +8,7 @@ const FrameSet kDoubleFrame = {0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC};
 WindowRecord windowRecords[kMaxWindows + 1];
 WindowRect windowTable[kMaxWindows + 1];
 int windowCount = 0;
+int currentWindow = 1;
 
 void SetUpWindows(const WindowRect* table, int count) {
   windowCount = count;

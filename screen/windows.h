@@ -33,6 +33,7 @@ extern const FrameSet kDoubleFrame;
 extern WindowRecord windowRecords[kMaxWindows + 1];  // 1..12
 extern WindowRect windowTable[kMaxWindows + 1];       // as set up
 extern int windowCount;
+extern int currentWindow;  // where host text goes now: the terminal or the sensor window
 
 // Makes every row of the table a window record (cursor 1,1, the row's
 // attribute). rows is the number of screen rows.

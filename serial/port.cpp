@@ -8,6 +8,7 @@
 #include "platform/uart.h"
 
 PortState port;
+bool online = false;
 
 struct PortDefault {
   uint16_t base;

@@ -41,6 +41,7 @@ struct PortState {
 };
 
 extern PortState port;
+extern bool online;  // the carrier was seen
 
 void PortInit();
 void PortSetBase(int n, uint16_t address);

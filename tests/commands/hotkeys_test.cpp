@@ -308,7 +308,7 @@ TEST_F(HotKeyTest, HelpScreenWaitsForOneKeyAndPutsTheScreenBack) {
     help[i] = 'H';
     help[i + 1] = 0x1A;
   }
-  startImages.helpImage = help.data();
+  helpImage = help.data();
   RestoreWindow(windowRecords[1]);
   TextWrite("game text");
   std::vector<Cell> before(video.cells, video.cells + 80 * 50);
@@ -318,7 +318,7 @@ TEST_F(HotKeyTest, HelpScreenWaitsForOneKeyAndPutsTheScreenBack) {
   KeyPushExtended(kUp);  // ends the wait and does nothing else
   EXPECT_EQ(Run(), "");
   EXPECT_EQ(KeyQueueLength(), 0);
-  startImages.helpImage = nullptr;
+  helpImage = nullptr;
 
   for (int i = 0; i < 80 * 50; i++) {
     ASSERT_EQ(video.cells[i].ch, before[i].ch) << i;

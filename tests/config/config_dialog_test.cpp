@@ -45,14 +45,14 @@ struct ConfigDialogTest : ::testing::Test {
     for (int kind = 1; kind <= 2; kind++) {
       pages[kind].assign(AreaSize(), 0);
       SaveArea(pages[kind].data());
-      startImages.sensorPages[kind] = pages[kind].data();
+      sensorPages[kind] = pages[kind].data();
     }
     sensorKind = 2;
     currentWindow = 1;
     RestoreWindow(windowRecords[1]);
   }
   void TearDown() override {
-    for (int kind = 1; kind <= 2; kind++) startImages.sensorPages[kind] = nullptr;
+    for (int kind = 1; kind <= 2; kind++) sensorPages[kind] = nullptr;
     KeyQueueClear();
     TempDirLeave(&dir);
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "recognition/ship_state.h"
+#include "sound/tones.h"
 #include "support/temp_dir.h"
 
 static std::vector<uint8_t> FileBytes(const char* name) {

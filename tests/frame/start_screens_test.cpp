@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/hotkeys.h"
 #include "commands/prompts.h"
 #include "config/config.h"
 #include "frame/frame.h"
@@ -128,12 +129,12 @@ TEST_F(StartScreensTest, SummaryOfOtherSettings) {
 static void ShowHelpImage() {
   VideoReset(kRows);
   RestoreWindow(windowRecords[11]);
-  RestoreArea(startImages.helpImage);
+  RestoreArea(helpImage);
 }
 
 TEST_F(StartScreensTest, HelpImageHoldsFrameTitleRowsAndJunctions) {
   Draw(1);
-  ASSERT_NE(startImages.helpImage, nullptr);
+  ASSERT_NE(helpImage, nullptr);
   ShowHelpImage();
   const std::string title = "\xB8 Vantarion Control Panel V1.14 Help Screen \xD5";
   EXPECT_EQ(ScreenText(1, 18, 17 + static_cast<int>(title.size())), title);
@@ -176,14 +177,14 @@ TEST_F(StartScreensTest, SensorDisplayFrameAndBlankPages) {
   EXPECT_EQ(r.right, 73);
   EXPECT_EQ(r.bottom, 15);
   for (int kind = 1; kind <= 2; kind++) {
-    const uint8_t* page = startImages.sensorPages[kind];
+    const uint8_t* page = sensorPages[kind];
     ASSERT_NE(page, nullptr);
     for (int i = 0; i < 73 * 15; i++) {
       ASSERT_EQ(page[2 * i], ' ') << kind;
       ASSERT_EQ(page[2 * i + 1], 0x03) << kind;
     }
   }
-  EXPECT_EQ(startImages.sensorPages[3], nullptr);
+  EXPECT_EQ(sensorPages[3], nullptr);
 }
 
 TEST_F(StartScreensTest, CommandWindowFrameAndTypingArea) {

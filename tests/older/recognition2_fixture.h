@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "editions/edition.h"
+#include "frame/reset.h"
 #include "older/checks2.h"
 #include "older/frame2.h"
 #include "older/galaxy.h"
@@ -13,31 +14,17 @@
 
 inline void FreshRecognition2() {
   UseEdition(kEdition2);
-  SettingsDefaults();
+  ResetProgram();
   settings.soundEnabled = 0;
-  ShipStateInit();
-  OlderShipInit();
-  GalaxyDefaults();
-  ship.heading = 0;
-  SendInit();
   UartUseLoopback(true);
-  PortInit();
   PortOpen(1);
-  VideoReset(25);
-  SetUpWindows(kWindowTable2, kWindowCount2);
-  AnsiInit();
-  HostStreamInit();
-  ReleaseStartScreens();
+  ResetScreen(25);
   currentWindow = edition->windows.sensor;
   RestoreWindow(windowRecords[currentWindow]);
   TextClrScr();
   DrawBox("\xB8Tactical Sensor Display\xD5", kDoubleFrame, 0x13, 0x13);
   SaveWindow(&windowRecords[currentWindow]);
-  for (int page = 1; page <= edition->sensorPages; page++) {
-    startImages.sensorPages[page] = static_cast<uint8_t*>(std::malloc(AreaSize()));
-    SaveArea(startImages.sensorPages[page]);
-  }
-  sensorKind = edition->sensorPages;
+  SensorPagesTake();
   currentWindow = edition->windows.terminal;
   RestoreWindow(windowRecords[currentWindow]);
   UartLoopbackTakeSent();

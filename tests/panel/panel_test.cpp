@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/tone.h"
 #include "recognition/ship_state.h"
+#include "serial/port.h"
 #include "support/screen_fixture.h"
 
 constexpr int kRows = 50;
@@ -311,8 +312,8 @@ TEST_F(PanelTest, CommanderLineIsCentredOnTheBottomEdge) {
       {"Picard", "\xB5 Commander Picard \xC6", 31},
   };
   for (const Case& c : cases) {
-    std::strcpy(ship.commanderName, c.name);
     FreshScreen(kRows);
+    std::strcpy(ship.commanderName, c.name);
     windowRecords[3] = WindowRecord{2, kRows - 2, 75, kRows - 2, 1, 1, 0x1A};
     DrawPanel();
     int n = static_cast<int>(std::strlen(c.text));

@@ -67,14 +67,9 @@ inline void FeedThroughPort(const std::string& text) {
 }
 
 inline void FreshRecognition() {
-  SettingsDefaults();
-  ShipStateInit();
-  SendInit();
-  UartUseLoopback(true);
-  PortInit();
-  PortOpen(1);
   FreshScreen(50);
-  ReleaseStartScreens();
+  UartUseLoopback(true);
+  PortOpen(1);
   DrawStartScreens();
   UartLoopbackTakeSent();
   ToneRecordClear();

@@ -1,24 +1,19 @@
-// Shared set-up for tests that draw: a fresh 80xR screen with the newer
-// edition's window table, the terminal window active.
+// Shared set-up for tests that draw: a fresh program (every unit's start
+// values) on a fresh 80xR screen with the edition's window table, the
+// terminal window active.
 #pragma once
 #include <string>
 
 #include "frame/frame.h"
-#include "frame/startup.h"
+#include "frame/reset.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
 
 inline void FreshScreen(int rows = 50) {
-  VideoReset(rows);
-  WindowRect table[kMaxWindows];
-  BuildWindowTable(rows, table);
-  SetUpWindows(table, kMaxWindows);
-  AnsiInit();
-  HostStreamInit();
-  currentWindow = 1;
-  RestoreWindow(windowRecords[1]);
+  ResetProgram();
+  ResetScreen(rows);
 }
 
 // Characters of screen row `row` (1-based), columns from..to (1-based).

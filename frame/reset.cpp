@@ -1,0 +1,44 @@
+#include "frame/reset.h"
+
+#include "commands/command_line.h"
+#include "commands/hotkeys.h"
+#include "commands/prompts.h"
+#include "commands/send.h"
+#include "editions/edition.h"
+#include "frame/frame.h"
+#include "frame/start_screens.h"
+#include "panel/panel.h"
+#include "platform/video.h"
+#include "recognition/ship_state.h"
+#include "screen/ansi.h"
+#include "screen/host_stream.h"
+#include "screen/windows.h"
+#include "serial/port.h"
+
+void ResetProgram() {
+  ReleaseStartScreens();
+  PortInit();
+  ShipStateInit();
+  AnsiInit();
+  HostStreamInit();
+  hostCharacterHook = edition->recognition.pass;
+  online = false;
+  exitRequested = false;
+  loggingOn = false;
+  currentWindow = edition->windows.terminal;
+  StartScreensInit();
+  PanelInit();
+  PromptsInit();
+  HotKeysInit();
+  CommandLineInit();
+  SendInit();
+  edition->startValues();
+}
+
+void ResetScreen(int rows) {
+  VideoReset(rows);
+  WindowRect table[kMaxWindows];
+  SetUpWindows(table, edition->windowTable(rows, table));
+  currentWindow = edition->windows.terminal;
+  RestoreWindow(windowRecords[currentWindow]);
+}
