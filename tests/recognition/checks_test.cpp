@@ -222,4 +222,51 @@ TEST_F(RecognitionTest, PassTakesWhatAWalkOfTheTableTakes) {
   }
 }
 
+// Whatever a reaction changed on the panel is on the screen when its pass
+// is over: drawing the panel again changes no cell. Over a soup of
+// phrases and two whole messages that want a long buffer, every reaction
+// of the table is seen.
+TEST_F(RecognitionTest, EveryReactionLeavesThePanelUpToDate) {
+  std::vector<std::string> pieces = {
+      "\r\n", "\r", "\n", " ", "0", "7", "42", "-3", "H", ", the con", "x",
+      std::string(160, '.') + "\r\nWelcome back Commander Kirk, the con is yours.\r",
+      "\r\nNavigational Report\r\n--------------------------------------\r\nKirk: The Enterprise\r"};
+  for (const Check& c : checkTable)
+    for (Phrases p : {c.phrases, c.alsoContains, c.alsoContains2})
+      for (int i = 0; i < p.count; i++) pieces.emplace_back(p.list[i]);
+  uint32_t state = 777;
+  auto below = [&state](size_t n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<size_t>((state >> 8) % n);
+  };
+  std::vector<bool> reacted(kCheckRows, false);
+  for (int n = 0; n < 20000; n++) {
+    if (below(50) == 0) {  // check 6 acts only then
+      ship.missileVolleyArmed = true;
+      DrawPanel();
+    }
+    for (char ch : pieces[below(pieces.size())]) {
+      reactions.clear();
+      Feed(std::string(1, ch));
+      if (reactions.empty()) continue;
+      std::vector<Cell> shown(video.cells, video.cells + video.rows * video.cols);
+      DrawPanel();
+      for (const Reaction& r : reactions) reacted[r.row] = true;
+      ASSERT_TRUE(std::equal(shown.begin(), shown.end(), video.cells,
+                             [](const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }))
+          << "check " << checkTable[reactions.back().row].number << " " << checkTable[reactions.back().row].name;
+      if (currentWindow != 1) {  // a scan header: straight back
+        currentWindow = 1;
+        RestoreWindow(windowRecords[1]);
+      }
+    }
+  }
+  for (int row = 0; row < kCheckRows; row++) {
+    bool seen = false;  // by this row, or another with the same reaction
+    for (int other = 0; other < kCheckRows; other++)
+      seen = seen || (reacted[other] && checkTable[other].react == checkTable[row].react);
+    EXPECT_TRUE(seen) << checkTable[row].name;
+  }
+}
+
 }  // namespace
