@@ -3,7 +3,7 @@
 #pragma once
 #include <array>
 
-#include "recognition/checks.h"
+#include "recognition/check_builder.h"
 
 constexpr int kCheckRows2 = 53;
 extern const std::array<Check, kCheckRows2> checkTable2;

@@ -3,7 +3,7 @@
 // encrypt prompt's answers, and the check that reads a message arriving.
 #pragma once
 
-#include "recognition/checks.h"
+#include "recognition/check_builder.h"
 
 constexpr char kVersionReply2[] = "set a hail\rsend a VTRX V1.03";
 constexpr unsigned char kRadioColour = 10;  // light green

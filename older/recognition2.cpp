@@ -66,16 +66,12 @@ bool BoardingWelcomes2(const Match& m) {
 
 void TakeBoardingName2(const Match& m) {
   CopyPiece(ship.commanderName, kCommanderNameMax2, TransportedName(m));
-  CaptureClear();
-  DrawPanel();
 }
 
 void GameMenuLine2(const Match&) {
   ship2.shipLetter = 0;
   ship.shipName[0] = 0;
   ship.autoOrbit = true;
-  DrawPanel();
-  CaptureClear();
 }
 
 // ---- weapons ----
@@ -91,8 +87,6 @@ void FireMissileVolley2(const Match&) {
   std::snprintf(t, sizeof t, "flu\rmis %c %d\rflu\rmis %c %d\rflu\rmis %c %d\rflu\rshi", c, k, c, k, c, k);
   SendWrappedForCloak2(t);
   ship.missileVolleyArmed = false;
-  DrawPanel();
-  CaptureClear();
 }
 
 void BearingLine2(const Match& m) {
@@ -114,7 +108,6 @@ void BearingLine2(const Match& m) {
     }
     BearingReport();
   }
-  CaptureClear();
 }
 
 // ---- shields, power, cloak ----
@@ -131,20 +124,15 @@ void ShieldsKnockedDown2(const Match&) {
 void ShieldsRepaired2(const Match&) {
   ship.shieldsUp = false;
   SendCommand("shi");
-  CaptureClear();
-  DrawPanel();
 }
 
 void ShieldsLostForPower2(const Match&) {
   ship.shieldsUp = false;
   SendCommand("flu\rshi");
-  CaptureClear();
-  DrawPanel();
 }
 
 void WeaponsLackPower2(const Match&) {
   SendCommand("shi");
-  CaptureClear();
 }
 
 void NeutronFluxLine2(const Match& m) {
@@ -152,7 +140,6 @@ void NeutronFluxLine2(const Match& m) {
   bool read = Read(UpToOrAll(m.more, "\r"), &v);
   ship.neutronFlux = static_cast<uint16_t>(v);  // 0 when unreadable
   if (read && ship.neutronFlux < kFluxLoadBelow) SendCommand("flu");
-  CaptureClear();
 }
 
 constexpr std::string_view kShieldsMark2 = "elds (Mark-";
@@ -168,8 +155,6 @@ bool OnFollowsCloakLabel2(const Match& m) { return Holds(m.more, "ON"); }
 void CloakLostForPower2(const Match&) {
   ship.cloakOn = false;
   SendCommand("flu\rclo");
-  CaptureClear();
-  DrawPanel();
 }
 
 // ---- the report's ship line ----
@@ -196,8 +181,6 @@ void ReportShipName2(const Match&) {
   int f = IndexOf(b, std::string_view(tail, sizeof tail));
   Piece name = f > e ? Piece{b.s + e, f - e} : Piece{b.s, 0};
   CopyPiece(ship.shipName, kShipNameMax2, name);
-  CaptureClear();
-  DrawPanel();
 }
 
 constexpr int kSlashBack = 52;   // "/ " and the letter before the rule line
@@ -210,16 +193,12 @@ bool ShipLetterUnknown2(const Match&) {
 
 void TakeShipLetter2(const Match&) {
   ship2.shipLetter = CaptureAt(CaptureLength() - kLetterBack);
-  CaptureClear();
-  DrawPanel();
 }
 
 // ---- navigation ----
 
 void NavigationLine2(const Match& m) {
   ship2.currentSector = ReadSector2(Chopped(m.more));
-  CaptureClear();
-  DrawPanel();
 }
 
 constexpr int kOrbitSectorAfter = 6;  // the planet, then " SS# " before the sector
@@ -231,8 +210,6 @@ void OrbitLine2(const Match& m) {
   ship.desiredSpeed = 0.0f;
   ship.motionState = 'O';
   SteerToDestination2();
-  CaptureClear();
-  DrawPanel();
 }
 
 void HyperspaceNavigationLine2(const Match& m) {
@@ -240,8 +217,6 @@ void HyperspaceNavigationLine2(const Match& m) {
   ship.motionState = 'W';
   ship.shieldsUp = false;
   ship.cloakOn = false;
-  CaptureClear();
-  DrawPanel();
 }
 
 // The older game's heading: 0 when it cannot be read.
@@ -254,8 +229,6 @@ void HeadingLine2(const Match& m) {
   ship.heading = ReadHeading2(UpToOrAll(m.more, "\r"));
   ResumeAutopilot2();
   CheckArrival2();
-  CaptureClear();
-  DrawPanel();
 }
 
 void LeavingHyperspace2(const Match&) {
@@ -264,8 +237,6 @@ void LeavingHyperspace2(const Match&) {
   ship.autoOrbit = true;
   SendCommand("shi");
   ApplySpeed2();
-  CaptureClear();
-  DrawPanel();
 }
 
 void RepairsCompleted2(const Match&) {
@@ -273,24 +244,18 @@ void RepairsCompleted2(const Match&) {
   ship.motionState = 'O';
   ship.speed = 0.0f;
   ship.desiredSpeed = 0.0f;
-  CaptureClear();
-  DrawPanel();
 }
 
 void DeadStop2(const Match&) {
   ship.motionState = 'S';
   ship.speed = 0.0f;
-  CaptureClear();
   CheckArrival2();
-  DrawPanel();
 }
 
 void NewHeading2(const Match& m) {
   ship.heading = ReadHeading2(UpToOrAll(m.more, " "));
   HelmTurnAnswered();
   ResumeAutopilot2();
-  CaptureClear();
-  DrawPanel();
 }
 
 // The whole number: sector 29 is not left by a report that leaves 290.
@@ -306,6 +271,4 @@ void SectorChange2(const Match& m) {
   ship2.currentSector = ReadSector2(UpToOrAll(m.more, "\r"));
   SteerToDestination2();
   CheckArrival2();
-  CaptureClear();
-  DrawPanel();
 }

@@ -4,7 +4,7 @@
 // answers with the shorter commands "shi", "clo" and "mis <ship>".
 #pragma once
 
-#include "recognition/checks.h"
+#include "recognition/check_builder.h"
 
 constexpr int kCommanderNameMax2 = 9;
 constexpr int kShipNameMax2 = 19;

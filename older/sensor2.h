@@ -3,7 +3,7 @@
 // the sensor window.
 #pragma once
 
-#include "recognition/checks.h"
+#include "recognition/check_builder.h"
 #include "screen/ansi.h"
 
 // Pages, as the shared sensorKind holds them in this edition.

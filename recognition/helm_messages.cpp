@@ -72,36 +72,26 @@ static float SpeedOfChangeReport(Piece w) {
 void SpeedChangeReport(const Match& m) {
   ship.speed = SpeedOfChangeReport(m.more);
   ClassifySpeed();
-  CaptureClear();
-  DrawPanel();
 }
 
 void WarpReport(const Match& m) {
   ship.speed = ReadSpeed(UpTo(m.more, "\r"));
   WarpDropsShieldsAndCloak();
-  CaptureClear();
-  DrawPanel();
 }
 
 void HyperspaceRefusal(const Match&) {
   WarpDropsShieldsAndCloak();
-  CaptureClear();
-  DrawPanel();
 }
 
 void EnteringHyperspace(const Match&) {
   WarpDropsShieldsAndCloak();
   ship.speed = 1.0f;
-  CaptureClear();
-  DrawPanel();
 }
 
 bool NotAtWarp(const Match&) { return ship.motionState != 'W'; }
 
 void EnginesFiring(const Match&) {
   ship.motionState = 'I';
-  CaptureClear();
-  DrawPanel();
 }
 
 void LeavingHyperspace(const Match&) {
@@ -110,61 +100,45 @@ void LeavingHyperspace(const Match&) {
   ship.autoOrbit = true;
   SendCommand("shi up");
   ApplySpeed();
-  CaptureClear();
-  DrawPanel();
 }
 
 void LeavingOrbit(const Match&) {
   ship.motionState = 'I';
   ship.speed = 0.0f;
-  CaptureClear();
-  DrawPanel();
 }
 
 void AlreadyInOrbit(const Match&) {
   if (ship.motionState != 'M') ship.motionState = 'O';
   SpeedsZero();
-  CaptureClear();
-  DrawPanel();
 }
 
 void RepairsCompleted(const Match&) {
   SendCommand("shi up");
   ship.motionState = 'O';
   SpeedsZero();
-  CaptureClear();
-  DrawPanel();
 }
 
 void StationaryOrbit(const Match& m) {
   ship.motionState = 'O';
   SpeedsZero();
   ship.planet = m.more.s[0];
-  CaptureClear();
-  DrawPanel();
 }
 
 void MaintenanceBegun(const Match&) {
   ship.motionState = 'M';
   SpeedsZero();
-  CaptureClear();
-  DrawPanel();
 }
 
 void DeadStop(const Match&) {
   ship.motionState = 'S';
   ship.speed = 0.0f;
-  CaptureClear();
   edition->navigation.checkArrival();
-  DrawPanel();
 }
 
 void NewHeading(const Match& m) {
   ship.heading = ReadHeading(UpTo(m.more, " "));
   HelmTurnAnswered();
   ResumeAutopilot();
-  CaptureClear();
-  DrawPanel();
 }
 
 void SectorChange(const Match& m) {
@@ -172,8 +146,6 @@ void SectorChange(const Match& m) {
   SetSector(UpTo(t, " "), Between(t, " ", "\r"));
   edition->navigation.steerToDestination();
   edition->navigation.checkArrival();
-  CaptureClear();
-  DrawPanel();
 }
 
 // A navigation hazard: where are we, and what is near.
@@ -181,14 +153,12 @@ static void AskWhereWeAre() { SendCommand("rep nav\rsca lo"); }
 
 void EnergyCloud(const Match&) {
   AskWhereWeAre();
-  CaptureClear();
 }
 
 void PerimeterOrWormhole(const Match&) {
   FallingSweep();
   RisingSweep();
   AskWhereWeAre();
-  CaptureClear();
 }
 
 static void OrbitPlanet() {
@@ -204,8 +174,6 @@ void GravityPull(const Match& m) {
   ship.planet = c;
   ship.motionState = 'I';
   if (ship.autoOrbit) OrbitPlanet();
-  CaptureClear();
-  DrawPanel();
 }
 
 void EscapeHorizon(const Match& m) {
@@ -213,6 +181,4 @@ void EscapeHorizon(const Match& m) {
   ship.autoOrbit = true;
   ship.motionState = 'I';
   OrbitPlanet();
-  CaptureClear();
-  DrawPanel();
 }

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "recognition/checks.h"
+#include "recognition/check_builder.h"
 
 // Motion state from a speed just read; an unreadable (negative) speed
 // leaves it as it is. Warp drops the shields and the cloak.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "recognition/checks.h"
+#include "recognition/check_builder.h"
 
 // The whole capture buffer.
 Piece BufferPiece();

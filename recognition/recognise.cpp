@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "panel/panel.h"
 #include "recognition/checks.h"
 #include "recognition/pieces.h"
 #include "screen/capture.h"
@@ -180,6 +181,8 @@ static void TryRow(int row) {
   if (c.also && !c.also(m)) return;
   if (reactionObserver) reactionObserver(row);
   c.react(m);
+  if (c.then & THEN_EMPTY) CaptureClear();
+  if (c.then & THEN_REDRAW) DrawPanel();
 }
 
 [[gnu::noinline]] static void TryRows(uint64_t rows) {

@@ -20,8 +20,6 @@ void ReportShipLine(const Match& m) {
   int position = static_cast<int>(m.found.s - b.s) + 1;  // 1-based
   while (position > 1 && static_cast<uint8_t>(CaptureAt(position)) > 31) position--;
   CopyPiece(ship.shipName, kShipNameMax, UpTo(Tail(b, position), "\r"));
-  CaptureClear();
-  DrawPanel();
 }
 
 void NewShipName(const Match& m) {
@@ -32,8 +30,6 @@ void NewShipName(const Match& m) {
     ship.shipName[0] = 0;
   int kept = static_cast<int>(std::strlen(ship.shipName));
   CopyPiece(ship.shipName + kept, kShipNameMax - kept, UpTo(m.more, ".\r"));
-  CaptureClear();
-  DrawPanel();
 }
 
 void NeutronFluxLine(const Match& m) {
@@ -42,7 +38,6 @@ void NeutronFluxLine(const Match& m) {
   ship.neutronFlux = static_cast<uint16_t>(v);  // 0 when unreadable
   // Load a pod even when none is thought to be left: the report knows.
   if (read && ship.neutronFlux < kFluxLoadBelow) SendCommand("flu");
-  CaptureClear();
 }
 
 bool OffFollowsCloakLabel(const Match& m) { return Holds(m.more, "OFF"); }
@@ -52,8 +47,6 @@ bool OnFollowsCloakLabel(const Match& m) { return Holds(Piece{m.more.s - 1, m.mo
 
 void NavigationLine(const Match& m) {
   SetSector(UpTo(m.more, " "), Between(m.more, " ", "\r"));
-  CaptureClear();
-  DrawPanel();
 }
 
 void OrbitLine(const Match& m) {
@@ -68,8 +61,6 @@ void OrbitLine(const Match& m) {
   ship.desiredSpeed = 0.0f;
   ship.motionState = 'O';
   edition->navigation.steerToDestination();
-  CaptureClear();
-  DrawPanel();
 }
 
 void HyperspaceNavigationLine(const Match& m) {
@@ -77,21 +68,15 @@ void HyperspaceNavigationLine(const Match& m) {
   ship.motionState = 'W';
   ship.shieldsUp = false;
   ship.cloakOn = false;
-  CaptureClear();
-  DrawPanel();
 }
 
 void SpeedLine(const Match& m) {
   ship.speed = ReadSpeed(UpTo(m.more, "\r"));
   ClassifySpeed();
-  CaptureClear();
-  DrawPanel();
 }
 
 void HeadingLine(const Match& m) {
   ship.heading = ReadHeading(UpTo(m.more, "\r"));
   ResumeAutopilot();
   edition->navigation.checkArrival();
-  CaptureClear();
-  DrawPanel();
 }

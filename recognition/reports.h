@@ -1,7 +1,7 @@
 // The labelled lines of the game's reports, read as they scroll past.
 #pragma once
 
-#include "recognition/checks.h"
+#include "recognition/check_builder.h"
 
 void ReportShipLine(const Match& m);
 void NewShipName(const Match& m);

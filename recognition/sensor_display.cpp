@@ -100,5 +100,4 @@ void ScanHeader(const Match& m) {
   Piece fromName = Tail(Piece{m.found.s, m.found.n + m.more.n}, 4);
   Piece h = UpTo(fromName, "\r");
   OpenSensorDisplay(h.s, h.n);
-  CaptureClear();
 }

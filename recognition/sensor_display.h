@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "recognition/checks.h"
+#include "recognition/check_builder.h"
 
 constexpr int kMaxSensorPages = 4;
 

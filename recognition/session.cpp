@@ -23,8 +23,6 @@ void TakeBoardingName(const Match&) {
   int to = IndexOf(s, ", the con");
   Piece name = Piece{s.s + from, to > from ? to - from : 0};
   CopyPiece(ship.commanderName, kCommanderNameMax, name);
-  CaptureClear();
-  DrawPanel();
 }
 
 bool IdentificationLineWanted(const Match&) {
@@ -36,8 +34,6 @@ bool IdentificationLineWanted(const Match&) {
 void TakeIdentificationName(const Match& m) {
   // No comma among the 30 characters: no name, but the line is taken.
   CopyPiece(ship.commanderName, kCommanderNameMax, UpTo(Head(m.more, 30), ","));
-  CaptureClear();
-  DrawPanel();
 }
 
 void GameMenuLine(const Match&) {
@@ -45,11 +41,8 @@ void GameMenuLine(const Match&) {
   ship.shipName[0] = 0;
   ship.autoOrbit = true;
   ship.fluxPodsAvailable = true;
-  DrawPanel();
-  CaptureClear();
 }
 
 void AnswerVersionQuery(const Match&) {
   SendCommand(kVersionReply);
-  CaptureClear();
 }

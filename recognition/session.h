@@ -2,7 +2,7 @@
 #pragma once
 #include <string_view>
 
-#include "recognition/checks.h"
+#include "recognition/check_builder.h"
 
 // The query line other players' programs send: line feed, "< {*}", 18
 // fixed characters, " >", carriage return.

@@ -35,8 +35,6 @@ void FireMissileVolley(const Match&) {
   std::snprintf(t, sizeof t, "flu\rmis @ %u\rmis @ %u\rmis @ %u\rshi up", n, n, n);
   SendWrappedForCloak(t);
   ship.missileVolleyArmed = false;
-  DrawPanel();
-  CaptureClear();
 }
 
 // Phasers take the spread and raise the shields after; the hyper-phaser
@@ -62,93 +60,68 @@ void BearingLine(const Match& m) {
     if (usable && (ship.fireMode == 'P' || ship.fireMode == 'H')) FireOnBearing();
     BearingReport();
   }
-  CaptureClear();
 }
 
 void ShieldsRaised(const Match&) {
   ship.shieldsUp = true;
   ImpulseUnlessDocked();
-  CaptureClear();
-  DrawPanel();
 }
 
 void ShieldsDown(const Match&) {
   ship.shieldsUp = false;
-  CaptureClear();
-  DrawPanel();
 }
 
 void ShieldsRepaired(const Match&) {
   ship.shieldsUp = false;
   SendCommand("shi up");
-  CaptureClear();
-  DrawPanel();
 }
 
 void ShieldsLostForPower(const Match&) {
   ship.shieldsUp = false;
   if (ship.fluxPodsAvailable) SendCommand("flu\rshi up");
-  CaptureClear();
-  DrawPanel();
 }
 
 void WeaponsLackPower(const Match&) {
   SendCommand("shi up");
-  CaptureClear();
 }
 
 void FluxTooLowToFire(const Match&) {
   SendCommand("flu");
-  CaptureClear();
 }
 
 void HyperPhaserFired(const Match&) {
   FallingSweeps(3);
-  CaptureClear();
 }
 
 void PhasersFired(const Match&) {
   FallingSweeps(3);
   SendCommand("shi up");
-  CaptureClear();
 }
 
 void CloakUp(const Match&) {
   ship.cloakOn = true;
   ImpulseUnlessDocked();
-  CaptureClear();
-  DrawPanel();
 }
 
 void CloakDown(const Match&) {
   ship.cloakOn = false;
-  CaptureClear();
-  DrawPanel();
 }
 
 void CloakLostForPower(const Match&) {
   ship.cloakOn = false;
   if (ship.fluxPodsAvailable) SendCommand("flu\rclo on");
-  CaptureClear();
-  DrawPanel();
 }
 
 void FireLockCleared(const Match&) {
   ship.target = ' ';
-  CaptureClear();
-  DrawPanel();
 }
 
 void TorpedoesFired(const Match&) {
   SendCommand("shi up");
-  CaptureClear();
-  DrawPanel();
 }
 
 void MissileFired(const Match&) {
   SendCommand("shi up");
-  CaptureClear();
-  DrawPanel();
 }
 
 void EnginesShutDown(const Match&) {
@@ -156,15 +129,12 @@ void EnginesShutDown(const Match&) {
     SendCommand("flu");
     SendHelm(0);  // asks again for the desired speed
   }
-  CaptureClear();
 }
 
 void FluxPodLoaded(const Match&) {
   ship.fluxPodsAvailable = true;
-  CaptureClear();
 }
 
 void OutOfFluxPods(const Match&) {
   ship.fluxPodsAvailable = false;
-  CaptureClear();
 }

@@ -2,7 +2,7 @@
 // commands that answer them at once.
 #pragma once
 
-#include "recognition/checks.h"
+#include "recognition/check_builder.h"
 
 // Shields (or cloak) came up: a ship that is neither in orbit nor docked
 // for repairs is then moving under impulse.

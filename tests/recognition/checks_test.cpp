@@ -2,6 +2,7 @@
 // refuse their own phrases, the "k more" moment, the order of the pass.
 #include "recognition/checks.h"
 
+#include "panel/panel.h"
 #include "recognition/pieces.h"
 #include "recognition_fixture.h"
 
