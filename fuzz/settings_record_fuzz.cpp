@@ -8,23 +8,15 @@
 #include <cstring>
 #include <string>
 
-#include "commands/command_line.h"
 #include "commands/hotkeys.h"
-#include "commands/prompts.h"
-#include "commands/send.h"
 #include "config/config.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
-#include "frame/startup.h"
+#include "frame/reset.h"
 #include "older/galaxy_config.h"
 #include "fuzz/check.h"
 #include "platform/keys.h"
 #include "platform/uart.h"
-#include "platform/video.h"
 #include "recognition/ship_state.h"
-#include "screen/ansi.h"
-#include "screen/host_stream.h"
-#include "screen/windows.h"
 #include "serial/port.h"
 
 constexpr uint8_t kAltU = 22;
@@ -34,17 +26,7 @@ static bool Within(int32_t v, SettingRange r) { return v >= r.low && v <= r.high
 
 static void SetUpOnce() {
   UseEdition(kEdition3);
-  VideoReset(50);
-  WindowRect table[kMaxWindows];
-  BuildWindowTable(50, table);
-  SetUpWindows(table, kMaxWindows);
-  AnsiInit();
-  HostStreamInit();
-  currentWindow = 1;
-  RestoreWindow(windowRecords[1]);
-  UartUseLoopback(true);
-  PortInit();
-  PortOpen(1);
+  ResetScreen(50);
 }
 
 // The scans and the mine as sent: "sca sh A\r" ... and "min N\r".
@@ -87,14 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(std::memcmp(loaded.reserved, s.reserved, sizeof s.reserved) == 0);
   FuzzCheck(loaded.soundEnabled == s.soundEnabled);
 
+  ResetProgram();
   settings = loaded;
   settings.soundEnabled = 0;
-  ShipStateInit();
   ship.mineDelay = settings.defaultMineDelay;
-  PromptsInit();
-  CommandLineInit();
-  SendInit();
-  HotKeysInit();
+  UartUseLoopback(true);
+  PortOpen(1);
   KeyQueueClear();
   UartLoopbackTakeSent();
   KeyPushExtended(kAltU);
