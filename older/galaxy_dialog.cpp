@@ -6,7 +6,6 @@
 
 #include "config/config.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
 #include "frame/start_screens.h"
 #include "older/galaxy.h"
 #include "older/galaxy_config.h"
@@ -178,7 +177,7 @@ static void AskLastShip() {
 // The dialog draws over the sensor display: the page shown is kept.
 static uint8_t* ShownSensorPage() {
   if (sensorKind < 1 || sensorKind > kMaxSensorPages) return nullptr;
-  return startImages.sensorPages[sensorKind];
+  return sensorPages[sensorKind];
 }
 
 // The old file stays as it was; the player reads why before going on.

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/hotkeys.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
 #include "frame/start_screens.h"
 #include "platform/video.h"
 #include "screen/windows.h"
@@ -99,11 +99,11 @@ static void WriteHelpRows() {
 void DrawHelpImage2() {
   currentWindow = edition->windows.help;
   RestoreWindow(windowRecords[currentWindow]);
-  startImages.helpImage = static_cast<uint8_t*>(std::malloc(AreaSize()));
+  helpImage = static_cast<uint8_t*>(std::malloc(AreaSize()));
   DrawBox("\xB8 Vantarion Control Panel Help Screen \xD5", kDoubleFrame, kHelpAttr, kHelpAttr);  // ╕ ╒
   TextClrScr();
   WriteHelpRows();
   UnframeWindow();
   for (const Junction& j : kJunctions2) FillAt(j.col, j.row, 1, j.ch, kHelpAttr);
-  if (startImages.helpImage) SaveArea(startImages.helpImage);
+  if (helpImage) SaveArea(helpImage);
 }

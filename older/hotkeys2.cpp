@@ -5,12 +5,12 @@
 
 #include "commands/prompts.h"
 #include "commands/send.h"
-#include "frame/frame.h"
 #include "older/galaxy.h"
 #include "older/galaxy_dialog.h"
 #include "older/navigation2.h"
 #include "panel/panel.h"
 #include "recognition/ship_state.h"
+#include "sound/tones.h"
 
 static const char kMarker[] = "^M";
 

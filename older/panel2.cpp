@@ -6,7 +6,6 @@
 
 #include "commands/prompts.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
 #include "older/galaxy.h"
 #include "older/navigation2.h"
 #include "older/ship2.h"
@@ -15,6 +14,7 @@
 #include "platform/video.h"
 #include "recognition/ship_state.h"
 #include "screen/windows.h"
+#include "serial/port.h"
 
 constexpr uint8_t kPanelAttr = 0x13;    // cyan on blue: static text, frames
 constexpr uint8_t kStopAttr = 0x1A;     // light green on blue

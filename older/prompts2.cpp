@@ -6,7 +6,6 @@
 #include "commands/command_line.h"
 #include "commands/send.h"
 #include "editions/edition.h"
-#include "frame/frame.h"
 #include "older/galaxy.h"
 #include "older/navigation2.h"
 #include "older/radio.h"

@@ -10,6 +10,7 @@
 #include "config/config.h"
 #include "editions/edition.h"
 #include "frame/frame.h"
+#include "frame/reset.h"
 #include "frame/start_screens.h"
 #include "older/frame2.h"
 #include "older/galaxy.h"
@@ -29,31 +30,14 @@
 #include "support/screen_fixture.h"
 
 inline void FreshOlderScreen() {
-  VideoReset(25);
   UseEdition(kEdition2);
-  SetUpWindows(kWindowTable2, kWindowCount2);
-  AnsiInit();
-  HostStreamInit();
-  SettingsDefaults();
-  GalaxyDefaults();
-  ShipStateInit();
-  OlderShipInit();
-  ship.heading = 0;
+  ResetProgram();
   TargetFromLastShip();
-  PanelInit();
-  PromptsInit();
-  HotKeysInit();
-  CommandLineInit();
-  SendInit();
-  ReleaseStartScreens();
-  StartScreensInit();
-  online = false;
-  exitRequested = false;
+  ResetScreen(25);
   DrawStartFrames2();
   currentWindow = 1;
   RestoreWindow(windowRecords[1]);
   UartUseLoopback(true);
-  PortInit();
   PortOpen(1);
   ToneRecordClear();
   KeyQueueClear();
