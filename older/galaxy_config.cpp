@@ -42,6 +42,43 @@ void DecodeGalaxyRecord(const uint8_t* record) {
   galaxy.galaxyWraps = record[kWrapAt];
 }
 
+// What the galaxy dialog can make of each value; anything else read from
+// a file gets the default in memory, and the file keeps its bytes until
+// the dialog saves. (Sound, as in the newer record, takes any byte.)
+struct CheckedGalaxyValue {
+  bool (*accepted)(const GalaxySettings& g);
+  void (*reset)(GalaxySettings* g, const GalaxySettings& defaults);
+};
+
+static bool SectorNumberAccepted(uint16_t v) { return v <= 32767; }
+
+static const CheckedGalaxyValue kCheckedGalaxyValues[] = {
+    {[](const GalaxySettings& g) { return SectorNumberAccepted(g.lowestSector); },
+     [](GalaxySettings* g, const GalaxySettings& d) { g->lowestSector = d.lowestSector; }},
+    {[](const GalaxySettings& g) { return SectorNumberAccepted(g.highestSector); },
+     [](GalaxySettings* g, const GalaxySettings& d) { g->highestSector = d.highestSector; }},
+    {[](const GalaxySettings& g) {
+       return (g.lastShipLetter >= 'A' && g.lastShipLetter <= 'Z') || g.lastShipLetter == '*';
+     },
+     [](GalaxySettings* g, const GalaxySettings& d) { g->lastShipLetter = d.lastShipLetter; }},
+    {[](const GalaxySettings& g) { return g.galaxyWraps <= 1; },
+     [](GalaxySettings* g, const GalaxySettings& d) { g->galaxyWraps = d.galaxyWraps; }},
+};
+
+static GalaxySettings DefaultGalaxy() {
+  const GalaxySettings held = galaxy;
+  GalaxyDefaults();
+  const GalaxySettings defaults = galaxy;
+  galaxy = held;
+  return defaults;
+}
+
+void GalaxyKeepInRange(GalaxySettings* g) {
+  const GalaxySettings defaults = DefaultGalaxy();
+  for (const CheckedGalaxyValue& c : kCheckedGalaxyValues)
+    if (!c.accepted(*g)) c.reset(g, defaults);
+}
+
 bool SaveGalaxyConfig(int* err) {
   uint8_t record[kGalaxyRecordSize];
   EncodeGalaxyRecord(record);
@@ -62,6 +99,7 @@ void LoadGalaxyConfig() {
     IoErrorHalt(kGalaxyFileName, err);
   } else {
     DecodeGalaxyRecord(record);
+    GalaxyKeepInRange(&galaxy);
   }
   TargetFromLastShip();
 }

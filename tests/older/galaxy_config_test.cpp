@@ -107,6 +107,39 @@ TEST_F(GalaxyConfigTest, SaveFailureLeavesTheOldFileWhole) {
   EXPECT_EQ(FileBytes("vtrx2.cfg"), old);
 }
 
+// A value the dialog could not have made gets its default; the file keeps
+// its bytes, and values the dialog can make stay as read.
+TEST_F(GalaxyConfigTest, ValuesOutOfTheDialogsRangeGetTheirDefaults) {
+  struct Case {
+    uint16_t lowest, highest;
+    uint8_t lastShip, wrap;
+    uint16_t wantLowest, wantHighest;
+    char wantLastShip;
+    uint8_t wantWrap;
+  } cases[] = {
+      {40000, 65535, 0xFF, 7, 100, 499, 'Z', 0},
+      {0, 32767, '*', 1, 0, 32767, '*', 1},
+      {32768, 120, 'a', 2, 100, 120, 'Z', 0},
+      {5, 32768, 'A', 0, 5, 499, 'A', 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lowest);
+    std::vector<uint8_t> record(84, 0);
+    const uint8_t fields[] = {static_cast<uint8_t>(c.highest & 0xFF), static_cast<uint8_t>(c.highest >> 8),
+                              c.lastShip, static_cast<uint8_t>(c.lowest & 0xFF), static_cast<uint8_t>(c.lowest >> 8),
+                              0x22, 0x01, 0x01, c.wrap};
+    std::copy(std::begin(fields), std::end(fields), record.begin() + 75);
+    WriteFile("vtrx2.cfg", record);
+    LoadGalaxyConfig();
+    EXPECT_EQ(galaxy.lowestSector, c.wantLowest);
+    EXPECT_EQ(galaxy.highestSector, c.wantHighest);
+    EXPECT_EQ(galaxy.lastShipLetter, c.wantLastShip);
+    EXPECT_EQ(galaxy.galaxyWraps, c.wantWrap);
+    EXPECT_EQ(ship.target, c.wantLastShip == '*' ? 'Z' : c.wantLastShip);
+    EXPECT_EQ(FileBytes("vtrx2.cfg"), record);
+  }
+}
+
 // Any 84 bytes load, and the navigation on top of them neither crashes
 // nor divides by zero (the sanitiser build checks the latter).
 TEST_F(GalaxyConfigTest, AnyRecordIsSafeToFlyIn) {
