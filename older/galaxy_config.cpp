@@ -44,7 +44,8 @@ void DecodeGalaxyRecord(const uint8_t* record) {
 
 // What the galaxy dialog can make of each value; anything else read from
 // a file gets the default in memory, and the file keeps its bytes until
-// the dialog saves. (Sound, as in the newer record, takes any byte.)
+// the dialog saves. The sound and wrap bytes take any value: the start
+// screen lists neither for a byte other than 0 or 1, and only 1 wraps.
 struct CheckedGalaxyValue {
   bool (*accepted)(const GalaxySettings& g);
   void (*reset)(GalaxySettings* g, const GalaxySettings& defaults);
@@ -61,8 +62,6 @@ static const CheckedGalaxyValue kCheckedGalaxyValues[] = {
        return (g.lastShipLetter >= 'A' && g.lastShipLetter <= 'Z') || g.lastShipLetter == '*';
      },
      [](GalaxySettings* g, const GalaxySettings& d) { g->lastShipLetter = d.lastShipLetter; }},
-    {[](const GalaxySettings& g) { return g.galaxyWraps <= 1; },
-     [](GalaxySettings* g, const GalaxySettings& d) { g->galaxyWraps = d.galaxyWraps; }},
 };
 
 static GalaxySettings DefaultGalaxy() {

@@ -15,8 +15,7 @@ void DecodeGalaxyRecord(const uint8_t* record);
 // geometry is kept as read: no sector lies in it.
 void LoadGalaxyConfig();
 // Puts the default in place of each value the dialog could not have made
-// (a sector number above 32767, a last ship other than 'A'..'Z' or '*', a
-// wrap byte other than 0 or 1).
+// (a sector number above 32767, a last ship other than 'A'..'Z' or '*').
 struct GalaxySettings;
 void GalaxyKeepInRange(GalaxySettings* g);
 // Writes the record whole; false with err set on failure, the old file

@@ -115,12 +115,11 @@ TEST_F(GalaxyConfigTest, ValuesOutOfTheDialogsRangeGetTheirDefaults) {
     uint8_t lastShip, wrap;
     uint16_t wantLowest, wantHighest;
     char wantLastShip;
-    uint8_t wantWrap;
   } cases[] = {
-      {40000, 65535, 0xFF, 7, 100, 499, 'Z', 0},
-      {0, 32767, '*', 1, 0, 32767, '*', 1},
-      {32768, 120, 'a', 2, 100, 120, 'Z', 0},
-      {5, 32768, 'A', 0, 5, 499, 'A', 0},
+      {40000, 65535, 0xFF, 7, 100, 499, 'Z'},
+      {0, 32767, '*', 1, 0, 32767, '*'},
+      {32768, 120, 'a', 2, 100, 120, 'Z'},
+      {5, 32768, 'A', 0, 5, 499, 'A'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lowest);
@@ -134,7 +133,7 @@ TEST_F(GalaxyConfigTest, ValuesOutOfTheDialogsRangeGetTheirDefaults) {
     EXPECT_EQ(galaxy.lowestSector, c.wantLowest);
     EXPECT_EQ(galaxy.highestSector, c.wantHighest);
     EXPECT_EQ(galaxy.lastShipLetter, c.wantLastShip);
-    EXPECT_EQ(galaxy.galaxyWraps, c.wantWrap);
+    EXPECT_EQ(galaxy.galaxyWraps, c.wrap) << "any byte, as the start screen lists it";
     EXPECT_EQ(ship.target, c.wantLastShip == '*' ? 'Z' : c.wantLastShip);
     EXPECT_EQ(FileBytes("vtrx2.cfg"), record);
   }
