@@ -6,6 +6,26 @@
 # (80x25) against the older game release instead.
 set -euo pipefail
 cd "$(dirname "$0")"
+for a in "$@"; do
+  case "$a" in
+    -h|--help)
+      cat <<'EOF'
+usage: ./run.sh [--older] [SIMULATOR OPTION...]
+Installs what the build needs, builds vtrx3 and the game host simulator,
+and plays vtrx3 against it in this terminal (at least 80x43), straight
+aboard a ship. Leave with Alt-X then Y. --older, first, plays vtrx2
+(80x25) against the older game release instead.
+The game's files (vtrx3.cfg, vtrx3.key, VTRX3.LOG; vtrx2.cfg, vtrx2.key)
+are kept in build/play. The options go to the simulator, for example:
+  --scenario NAME   demo, autopilot, gravity, combat, lowflux, duel, ambush
+  --seed N          the game's dice; the same seed plays the same game
+  --fast            no modem pace
+  --start X,Y[,HEADING[,SPEED]]
+All of them: vantarion_host --help, or the README.
+EOF
+      exit 0 ;;
+  esac
+done
 program=vtrx3
 release=()
 if [ "${1:-}" = --older ]; then

@@ -9,6 +9,7 @@
 #include "commands/command_line.h"
 #include "config/config.h"
 #include "editions/edition.h"
+#include "frame/options.h"
 #include "frame/program.h"
 #include "frame/reset.h"
 #include "frame/start_screens.h"
@@ -36,18 +37,51 @@ static const char* const kUsage[] = {
     "Program halted!",
 };
 
+static const char* const kLinuxHelp[] = {
+    "On Linux:",
+    "  vtrx3 p<port> [d<place>] [a<address>] [i<irq>]",
+    "  vtrx3 <place> [...]      COM port 1 led to a telnet://, modem or exec: place",
+    "  vtrx3 --help | -h        this text",
+    "  vtrx3 --version | -V     the version",
+    "",
+    "Where the COM port leads (ports 1-4 are /dev/ttyS0 to /dev/ttyS3 unless d says):",
+    "  d/dev/ttyUSB0            a serial device or a pseudo-terminal",
+    "  dtelnet://HOST[:PORT]    the built-in modem dials HOST (port 23) at start",
+    "  dmodem                   the built-in modem on hook: dial with ATDT HOST[:PORT]",
+    "  \"dexec:COMMAND\"          the line is COMMAND's terminal (run by /bin/sh -c)",
+    "The address and IRQ are shown as given; they select no hardware. Quote a '$'",
+    "for the shell: 'a$2E8'.",
+    "",
+    "Files, in the working directory:",
+    "  vtrx3.cfg   the settings (203 bytes), created with the defaults when missing",
+    "  vtrx3.key   48 macro lines: 1-10 F1-F10, 13-22 Shift, 25-34 Ctrl, 37-46 Alt",
+    "  VTRX3.LOG   the terminal text, appended while logging is on",
+    "",
+    "Environment: COLORTERM=truecolor or 24bit shows the exact VGA colours.",
+    "Exit status: 0 done, 1 failed, 2 usage error, 128+N ended by signal N.",
+    "Leave with Alt-X then Y. The manual: man vtrx3.",
+};
+
+static const ProgramTexts kTexts3 = {
+    "vtrx3", "vtrx3 1.14 (Vantarion Control Panel, compiled 15 February 1995)",
+    kUsage, sizeof kUsage / sizeof kUsage[0], kLinuxHelp, sizeof kLinuxHelp / sizeof kLinuxHelp[0],
+};
+
+// A run with no parameters gets the game's usage text; it cannot play, so
+// its status is a usage error's.
 void ShowUsageAndHalt() {
   TerminalClose();
-  std::fputs("\a\n", stdout);
-  for (const char* line : kUsage) ConsoleLine(line);
-  std::exit(0);
+  std::fputs("\a\n", stderr);
+  WriteLines(stderr, kUsage, sizeof kUsage / sizeof kUsage[0]);
+  WriteHelpPointer(stderr, kTexts3.name);
+  std::exit(kExitUsage);
 }
 
 // What each letter of a parameter does with the rest of it.
 static CommandLineResult TakePort(const char* rest, CommandLine* c) {
   int32_t v;
   if (ReadInteger(rest, &v) != 0 || v < 1 || v > 4) {
-    c->message = std::string("Bad Com port number: ") + rest;
+    c->message = "Bad Com port number: " + ShownParameter(rest);
     return CMDLINE_BAD_PORT;
   }
   c->comPortNumber = v;
@@ -58,7 +92,7 @@ static CommandLineResult TakeAddress(const char* rest, CommandLine* c) {
   c->addressText = std::string(rest).substr(0, 6);
   int32_t v;
   if (ReadInteger(c->addressText.c_str(), &v) != 0) {
-    c->message = "Bad Com port address: " + c->addressText;
+    c->message = "Bad Com port address: " + ShownParameter(c->addressText.c_str());
     return CMDLINE_BAD_ADDRESS;
   }
   c->address = static_cast<uint16_t>(v);
@@ -68,7 +102,7 @@ static CommandLineResult TakeAddress(const char* rest, CommandLine* c) {
 static CommandLineResult TakeIrq(const char* rest, CommandLine* c) {
   int32_t v;
   if (ReadInteger(rest, &v) != 0) {
-    c->message = std::string("Bad Com port IRQ: ") + rest;
+    c->message = "Bad Com port IRQ: " + ShownParameter(rest);
     return CMDLINE_BAD_IRQ;
   }
   c->irq = static_cast<uint16_t>(v);
@@ -97,17 +131,20 @@ static CommandLineResult TakeParameter(const char* p, CommandLine* c) {
     CommandLineResult r = l.take(p + 1, c);
     if (r != CMDLINE_BAD_PARAMETER) return r;
   }
-  c->message = std::string("Bad Parameter: ") + p;
+  c->message = "Bad Parameter: " + ShownParameter(p);
   return CMDLINE_BAD_PARAMETER;
 }
 
 CommandLineResult ParseCommandLine(int argc, char** argv, CommandLine* c) {
   *c = CommandLine{0, "", 0, 0, "", ""};
   if (argc < 2) return CMDLINE_EMPTY;
-  for (int i = 1; i < argc; i++) {
+  bool barePlace = IsBarePlace(argv[1]);
+  if (barePlace) c->device = argv[1];
+  for (int i = barePlace ? 2 : 1; i < argc; i++) {
     CommandLineResult r = TakeParameter(argv[i], c);
     if (r != CMDLINE_OK) return r;
   }
+  if (c->comPortNumber == 0 && barePlace) c->comPortNumber = 1;
   if (c->comPortNumber == 0) {
     c->message = "Missing Com port number.";
     return CMDLINE_MISSING_PORT;
@@ -151,21 +188,19 @@ void OpenComPort(int n) {
   if (!PortOpen(n)) {
     std::fprintf(stderr, "Cannot open Com port %d (%s): %s\n", n, PortDevice(n).c_str(),
                  std::strerror(port.lastErrno));
-    std::exit(1);
+    std::exit(kExitFailure);
   }
   port.waitForCts = true;
   if (PortCarrier()) online = true;
 }
 
 static void ApplyCommandLine(int argc, char** argv) {
+  TakeLinuxOptions(argc, argv, kTexts3);
   CommandLine c;
   CommandLineResult r = ParseCommandLine(argc, argv, &c);
   if (r == CMDLINE_EMPTY) ShowUsageAndHalt();
   PortInit();
-  if (r != CMDLINE_OK) {
-    ConsoleLine(c.message.c_str());
-    ShowUsageAndHalt();
-  }
+  if (r != CMDLINE_OK) UsageErrorHalt(kTexts3.name, c.message);
   if (c.address != 0) PortSetBase(c.comPortNumber, c.address);
   if (c.irq != 0) PortSetIrq(c.comPortNumber, c.irq);
   if (!c.device.empty()) PortSetDevice(c.comPortNumber, c.device);
@@ -197,11 +232,12 @@ int TakeTextMode(int minRows, int (*rowsFor)(int cols, int rows), const char* re
   int mode = rowsFor(cols, rows);
   if (mode == 0 || TerminalOpen() != TERM_OK) {
     PortClose();
-    ConsoleLine(refusal);
-    char need[120];
-    std::snprintf(need, sizeof need, "The terminal must be at least 80 columns by %d rows (it is %d by %d).",
-                  minRows, cols, rows);
-    ConsoleLine(need);
+    std::fprintf(stderr, "%s\n", refusal);
+    if (cols == 0 && rows == 0)  // no size at all: no terminal
+      std::fprintf(stderr, "The standard input and output must be a terminal of at least 80 by %d.\n", minRows);
+    else
+      std::fprintf(stderr, "The terminal must be at least 80 columns by %d rows (it is %d by %d).\n", minRows,
+                   cols, rows);
     return 0;
   }
   VideoReset(mode);
@@ -215,7 +251,7 @@ void StartUp(int argc, char** argv) {
   LoadMacros("vtrx3.key");
   LoadConfig();
   int rows = TakeTextMode(43, TextModeRows, "VTRX3 requires EGA or VGA!");
-  if (rows == 0) ShowUsageAndHalt();
+  if (rows == 0) std::exit(kExitFailure);
   WindowRect table[kMaxWindows];
   SetUpWindows(table, edition->windowTable(rows, table));
   TellLineTheLayout(table);
@@ -228,5 +264,5 @@ void ShutDown() {
   if (loggingOn && !LogClose()) IoErrorHalt(edition->screen.logName, errno);
   ReleaseStartScreens();
   TerminalClose();
-  std::exit(0);
+  std::exit(PlatformExitStatus());
 }

@@ -6,6 +6,7 @@
 #include "commands/command_line.h"
 #include "config/config.h"
 #include "editions/edition.h"
+#include "frame/options.h"
 #include "frame/program.h"
 #include "frame/reset.h"
 #include "frame/start_screens.h"
@@ -49,10 +50,38 @@ static const char* const kUsage2[] = {
     "Program halted!",
 };
 
+static const char* const kLinuxHelp2[] = {
+    "On Linux:",
+    "  vtrx2 <port> [<place>]   the second parameter: where the COM port leads",
+    "  vtrx2 <place>            COM port 1 led to a telnet://, modem or exec: place",
+    "  vtrx2 --help | -h        this text",
+    "  vtrx2 --version | -V     the version",
+    "",
+    "Where the COM port leads (ports 1-4 are /dev/ttyS0 to /dev/ttyS3 unless told):",
+    "  /dev/ttyUSB0             a serial device or a pseudo-terminal",
+    "  telnet://HOST[:PORT]     the built-in modem dials HOST (port 23) at start",
+    "  modem                    the built-in modem on hook: dial with ATDT HOST[:PORT]",
+    "  \"exec:COMMAND\"           the line is COMMAND's terminal (run by /bin/sh -c)",
+    "",
+    "Files, in the working directory:",
+    "  vtrx2.key   48 macro lines: 1-10 F1-F10, 13-22 Shift, 25-34 Ctrl, 37-46 Alt",
+    "",
+    "Environment: COLORTERM=truecolor or 24bit shows the exact VGA colours.",
+    "Exit status: 0 done, 1 failed, 2 usage error, 128+N ended by signal N.",
+    "Leave with Alt-X then Y. The manual: man vtrx2.",
+};
+
+static const ProgramTexts kTexts2 = {
+    "vtrx2", "vtrx2 1.03 (Vantarion Control Panel, compiled 30 Aug 1993)",
+    kUsage2, sizeof kUsage2 / sizeof kUsage2[0], kLinuxHelp2, sizeof kLinuxHelp2 / sizeof kLinuxHelp2[0],
+};
+
+// Only a command line the program cannot play with comes here.
 void ShowUsageAndHalt2() {
   TerminalClose();
-  for (const char* line : kUsage2) ConsoleLine(line);
-  std::exit(0);
+  WriteLines(stderr, kUsage2, sizeof kUsage2 / sizeof kUsage2[0]);
+  WriteHelpPointer(stderr, kTexts2.name);
+  std::exit(kExitUsage);
 }
 
 // The cursor rules bounded by the active window instead of 80x25.
@@ -100,9 +129,14 @@ CommandLineResult2 ParseCommandLine2(int argc, char** argv, int* comPort, std::s
     *message = "Missing parameter.";
     return CMDLINE2_MISSING;
   }
+  if (IsBarePlace(argv[1])) {
+    *comPort = 1;
+    *device = argv[1];
+    return CMDLINE2_OK;
+  }
   int32_t v;
   if (ReadInteger(argv[1], &v) != 0 || v < 1 || v > 4) {
-    *message = std::string("Error in command line.  Com port: ") + argv[1];
+    *message = "Error in command line.  Com port: " + ShownParameter(argv[1]);
     return CMDLINE2_BAD_PORT;
   }
   *comPort = v;
@@ -202,12 +236,15 @@ static void LoadCipherTable2() {
 void StartUp2(int argc, char** argv) {
   RandomSeedFromClock();
   ResetProgram();
+  TakeLinuxOptions(argc, argv, kTexts2);
   int comPort;
   std::string device, message;
-  if (ParseCommandLine2(argc, argv, &comPort, &device, &message) != CMDLINE2_OK) {
-    ConsoleLine(message.c_str());
+  CommandLineResult2 r = ParseCommandLine2(argc, argv, &comPort, &device, &message);
+  if (r == CMDLINE2_MISSING) {
+    std::fprintf(stderr, "%s\n", message.c_str());
     ShowUsageAndHalt2();
   }
+  if (r != CMDLINE2_OK) UsageErrorHalt(kTexts2.name, message);
   LoadCipherTable2();
   PortInit();
   if (!device.empty()) PortSetDevice(comPort, device);
@@ -215,7 +252,7 @@ void StartUp2(int argc, char** argv) {
   OpenComPort(comPort);
   LoadMacros("vtrx2.key");
   LoadGalaxyConfig();
-  if (TakeTextMode(25, TextModeRows2, "VTRX2 needs an 80-column, 25-row screen.") == 0) ShowUsageAndHalt2();
+  if (TakeTextMode(25, TextModeRows2, "VTRX2 needs an 80-column, 25-row screen.") == 0) std::exit(kExitFailure);
   WindowRect table[kMaxWindows];
   SetUpWindows(table, edition->windowTable(25, table));
   TellLineTheLayout(table);
@@ -232,5 +269,5 @@ void ShutDown2() {
   TextClrScr();
   TerminalRender();
   TerminalClose();
-  std::exit(0);
+  std::exit(PlatformExitStatus());
 }

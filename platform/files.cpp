@@ -159,5 +159,5 @@ void IoErrorHalt(const char* name, int err) {
   TerminalClose();
   std::fprintf(stderr, "I/O error on %s: %s\n", name, ErrorText(err));
   std::fflush(stderr);
-  _exit(2);
+  _exit(kExitFailure);
 }

@@ -527,7 +527,7 @@ uint8_t ReadKey() {
       std::fputs("ReadKey: the key queue is empty and no terminal is open\n", stderr);
       std::abort();
     }
-    if (PlatformQuitRequested()) PlatformHalt(128 + PlatformQuitSignal());
+    if (PlatformQuitRequested()) PlatformHalt(PlatformExitStatus());
     TerminalRender();
     TerminalWaitKey(KeyDecoderTick(ClockMonotonicMs()));
   }

@@ -285,6 +285,7 @@ void PlatformWake() {
 
 bool PlatformQuitRequested() { return quitSignal != 0; }
 int PlatformQuitSignal() { return quitSignal; }
+int PlatformExitStatus() { return quitSignal ? 128 + quitSignal : 0; }
 
 // ---------------------------------------------------------------- open, close
 

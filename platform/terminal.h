@@ -41,6 +41,14 @@ bool PlatformQuitRequested();
 // hung up), or 0.
 int PlatformQuitSignal();
 
+// Exit statuses beside 0 (done) and 128 + signal (ended by a signal).
+constexpr int kExitFailure = 1;  // the run could not do its job
+constexpr int kExitUsage = 2;    // the command line was wrong
+
+// The status of a run that ends now: 128 + the terminating signal that
+// ended it, or 0.
+int PlatformExitStatus();
+
 // Ends the program: gives the terminal back and exits with code.
 [[noreturn]] void PlatformHalt(int code);
 

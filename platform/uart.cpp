@@ -368,12 +368,17 @@ static const UartPlace kUartPlaces[] = {
     {kExecPrefix, true, UART_KIND_EXEC},
 };
 
-static UartKind UartKindFor(const std::string& path) {
-  if (uart.useLoopback) return UART_KIND_LOOPBACK;
+static UartKind PlaceKind(const std::string& path) {
   for (const UartPlace& p : kUartPlaces)
     if (p.prefix ? path.rfind(p.name, 0) == 0 : path == p.name) return p.kind;
   return UART_KIND_DEVICE;
 }
+
+static UartKind UartKindFor(const std::string& path) {
+  return uart.useLoopback ? UART_KIND_LOOPBACK : PlaceKind(path);
+}
+
+bool UartIsNetworkPlace(const std::string& path) { return PlaceKind(path) != UART_KIND_DEVICE; }
 
 static const UartKindOps& Line() { return kUartKinds[uart.kind]; }
 

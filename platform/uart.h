@@ -28,6 +28,8 @@ void UartSetSink(const UartSink& sink);
 // errnoOut holds the system's error.
 UartResult UartOpen(const std::string& path, int* errnoOut);
 void UartClose();
+// The place is the built-in modem or a command, not a device.
+bool UartIsNetworkPlace(const std::string& path);
 bool UartIsOpen();
 // Writes one byte; waits at most timeoutMs for the line to take it.
 UartResult UartWriteByte(uint8_t b, int timeoutMs);

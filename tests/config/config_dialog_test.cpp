@@ -197,7 +197,7 @@ TEST_F(ConfigDialogTest, AFailedSaveEndsWithTheIoErrorReport) {
   mkdir("vtrx3.cfg", 0755);  // nothing can be renamed over a directory
   std::ofstream("vtrx3.cfg/keep") << "x";
   for (unsigned char c : std::string("\r\r\r\r\r")) KeyPush(c);
-  EXPECT_EXIT(ConfigDialog(), ::testing::ExitedWithCode(2), "vtrx3.cfg");
+  EXPECT_EXIT(ConfigDialog(), ::testing::ExitedWithCode(1), "vtrx3.cfg");
 }
 
 }  // namespace

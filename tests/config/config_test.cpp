@@ -60,7 +60,7 @@ TEST_F(ConfigTest, ReadRecordSetsSettingsAndMineDelay) {
 
 TEST_F(ConfigTest, ShortFileEndsWithTheIoErrorReport) {
   std::ofstream("vtrx3.cfg", std::ios::binary) << "short";
-  EXPECT_EXIT(LoadConfig(), ::testing::ExitedWithCode(2), "vtrx3.cfg");
+  EXPECT_EXIT(LoadConfig(), ::testing::ExitedWithCode(1), "vtrx3.cfg");
 }
 
 // Any failure to read the record but its absence is reported, and the

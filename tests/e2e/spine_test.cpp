@@ -2,6 +2,7 @@
 // with the host played on their COM line.
 #include "harness.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -27,6 +28,9 @@ const char* const kUsage3 =
     "Example:  \"vtrx3 p2 a$3f8 i5\" would start VTRX on com port 2\n"
     "      with a base address of 3f8h and IRQ 5.\n"
     "Program halted!\n";
+
+const char* const kPointer3 = "Try 'vtrx3 --help' for the usage.\n";
+const char* const kPointer2 = "Try 'vtrx2 --help' for the usage.\n";
 
 const char* const kUsage2 =
     "Vantarion Control Panel, Version 1.03\n"
@@ -81,7 +85,7 @@ bool WaitForFileSize(const std::string& path, size_t size, int timeoutMs) {
   return true;
 }
 
-TEST(SpineCommandLine, Vtrx3ErrorsAreWordedAndFollowedByTheUsage) {
+TEST(SpineCommandLine, Vtrx3ErrorsAreOneLineAndAPointerToTheHelp) {
   struct Case {
     std::vector<std::string> args;
     const char* message;  // "" for the usage alone
@@ -102,6 +106,7 @@ TEST(SpineCommandLine, Vtrx3ErrorsAreWordedAndFollowedByTheUsage) {
       {{"p2", "i$G"}, "Bad Com port IRQ: $G\n"},
       {{"a$3f8"}, "Missing Com port number.\n"},
       {{"i5", "A1016"}, "Missing Com port number.\n"},
+      {{"--helpme"}, "Bad Parameter: --helpme\n"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -109,28 +114,31 @@ TEST(SpineCommandLine, Vtrx3ErrorsAreWordedAndFollowedByTheUsage) {
     SCOPED_TRACE("vtrx3 " + joined);
     int code;
     std::string diff;
-    EXPECT_EQ(RunToEnd(kVtrx3, c.args, &code, 80, 50, &diff), std::string(c.message) + kUsage3);
-    EXPECT_EQ(code, 0);
+    std::string expected = *c.message ? std::string(c.message) : std::string(kUsage3);
+    EXPECT_EQ(RunToEnd(kVtrx3, c.args, &code, 80, 50, &diff), expected + kPointer3);
+    EXPECT_EQ(code, 2);
     EXPECT_EQ(diff, "");
   }
 }
 
-TEST(SpineCommandLine, Vtrx2ErrorsAreWordedAndFollowedByTheUsage) {
+TEST(SpineCommandLine, Vtrx2ErrorsAreOneLineAndAPointerToTheHelp) {
   struct Case {
     std::vector<std::string> args;
     const char* message;
+    bool usage;  // the usage text follows
   } cases[] = {
-      {{}, "Missing parameter.\n"},
-      {{"0"}, "Error in command line.  Com port: 0\n"},
-      {{"5"}, "Error in command line.  Com port: 5\n"},
-      {{"p2"}, "Error in command line.  Com port: p2\n"},
-      {{"x", "2"}, "Error in command line.  Com port: x\n"},
+      {{}, "Missing parameter.\n", true},
+      {{"0"}, "Error in command line.  Com port: 0\n", false},
+      {{"5"}, "Error in command line.  Com port: 5\n", false},
+      {{"p2"}, "Error in command line.  Com port: p2\n", false},
+      {{"x", "2"}, "Error in command line.  Com port: x\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("vtrx2 " + (c.args.empty() ? std::string() : c.args[0]));
     int code;
-    EXPECT_EQ(RunToEnd(kVtrx2, c.args, &code, 80, 25), std::string(c.message) + kUsage2);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(RunToEnd(kVtrx2, c.args, &code, 80, 25),
+              std::string(c.message) + (c.usage ? kUsage2 : "") + kPointer2);
+    EXPECT_EQ(code, 2);
   }
 }
 
@@ -154,34 +162,32 @@ TEST(SpineStartUp, PortThatCannotBeOpenedIsOneLineBeforeAnyScreen) {
   }
 }
 
-TEST(SpineStartUp, TerminalTooSmallIsRefusedWithTheUsage) {
+TEST(SpineStartUp, TerminalTooSmallIsRefusedInTwoLines) {
   struct Case {
+    const char* binary;
+    std::vector<std::string> args;
     int cols, rows;
-  } cases[] = {{80, 42}, {79, 50}, {40, 20}};
+    const char* refusal;
+    const char* size;
+  } cases[] = {
+      {kVtrx3, {"p1", "d{com}"}, 80, 42, "VTRX3 requires EGA or VGA!\n", "by 43 rows (it is 80 by 42)"},
+      {kVtrx3, {"p1", "d{com}"}, 79, 50, "VTRX3 requires EGA or VGA!\n", "by 43 rows (it is 79 by 50)"},
+      {kVtrx3, {"p1", "d{com}"}, 40, 20, "VTRX3 requires EGA or VGA!\n", "by 43 rows (it is 40 by 20)"},
+      {kVtrx2, {"2", "{com}"}, 80, 24, "VTRX2 needs an 80-column, 25-row screen.\n", "by 25 rows (it is 80 by 24)"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
     int code;
     std::string diff;
-    std::string out = RunToEnd(kVtrx3, {"p1", "d{com}"}, &code, c.cols, c.rows, &diff);
-    const std::string refusal = "VTRX3 requires EGA or VGA!\n";
+    std::string out = RunToEnd(c.binary, c.args, &code, c.cols, c.rows, &diff);
+    const std::string refusal = c.refusal;
     ASSERT_EQ(out.compare(0, refusal.size(), refusal), 0) << out;
-    size_t sizeLineEnd = out.find('\n', refusal.size());
-    ASSERT_NE(sizeLineEnd, std::string::npos) << out;
-    std::string sizeLine = out.substr(refusal.size(), sizeLineEnd - refusal.size());
-    EXPECT_NE(sizeLine.find("80"), std::string::npos) << sizeLine;
-    EXPECT_NE(sizeLine.find("43"), std::string::npos) << sizeLine;
-    EXPECT_EQ(out.substr(sizeLineEnd + 1), kUsage3);
-    EXPECT_EQ(code, 0);
+    std::string rest = out.substr(refusal.size());
+    EXPECT_NE(rest.find(c.size), std::string::npos) << rest;
+    EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << rest;  // the size line alone
+    EXPECT_EQ(code, 1);
     EXPECT_EQ(diff, "");
   }
-  // The older edition needs 80 x 25: refused the same way, with its usage.
-  int code;
-  std::string diff;
-  std::string out = RunToEnd(kVtrx2, {"2", "{com}"}, &code, 80, 24, &diff);
-  ASSERT_GE(out.size(), std::string(kUsage2).size()) << out;
-  EXPECT_EQ(out.substr(out.size() - std::string(kUsage2).size()), kUsage2);
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(diff, "");
 }
 
 // Host lines that fill a terminal window of the given height and width
@@ -293,10 +299,15 @@ void ExpectTerminalGivenBack(Session* s) {
 TEST(SpineShutdown, SignalsAndTheExitKeyGiveTheTerminalBack) {
   struct Case {
     const char* name;
-    int signal;  // 0: the exit prompt, Alt-X then Y
+    int signal;          // 0: the exit prompt, Alt-X then Y
+    const char* opener;  // a key that blocks in a screen of its own first, or ""
+    const char* shown;   // what that screen shows
   } cases[] = {
-      {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT},
-      {"SIGQUIT", SIGQUIT}, {"Alt-X Y", 0},
+      {"SIGTERM", SIGTERM, "", ""}, {"SIGHUP", SIGHUP, "", ""}, {"SIGINT", SIGINT, "", ""},
+      {"SIGQUIT", SIGQUIT, "", ""}, {"Alt-X Y", 0, "", ""},
+      // The status of a signal is the same wherever the program waits.
+      {"SIGTERM in the help screen", SIGTERM, "Alt-V", "Help Screen"},
+      {"SIGINT in the settings dialog", SIGINT, "Ctrl-2", "Maximum X or Y Coordinate"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -305,6 +316,10 @@ TEST(SpineShutdown, SignalsAndTheExitKeyGiveTheTerminalBack) {
     TypeText(g.s, "\003");  // Ctrl-C is a key like any other, not a signal
     int code = -1;
     EXPECT_FALSE(SessionWaitExit(g.s, 500, &code)) << "Ctrl-C ended it";
+    if (*c.opener) {
+      PressKey(g.s, c.opener);
+      ASSERT_TRUE(WaitForText(g.s, c.shown, kStartMs)) << ScreenDump(g.s);
+    }
     if (c.signal) {
       SessionSignal(g.s, c.signal);
     } else {
@@ -312,9 +327,7 @@ TEST(SpineShutdown, SignalsAndTheExitKeyGiveTheTerminalBack) {
       PressKey(g.s, "Y");
     }
     ASSERT_TRUE(SessionWaitExit(g.s, kExitMs, &code));
-    if (!c.signal) {
-      EXPECT_EQ(code, 0);
-    }
+    EXPECT_EQ(code, c.signal ? 128 + c.signal : 0);
     ExpectTerminalGivenBack(g.s);
   }
 }

@@ -37,6 +37,9 @@ TEST(CommandLine, ParametersAndErrors) {
       {{"a$2F8"}, CMDLINE_MISSING_PORT, "Missing Com port number.", 0, 0x2F8, 0},
       {{"xp1", "p1"}, CMDLINE_BAD_PARAMETER, "Bad Parameter: xp1", 0, 0, 0},
       {{"d"}, CMDLINE_BAD_PARAMETER, "Bad Parameter: d", 0, 0, 0},
+      // What the user typed is shown, but never as controls for the terminal.
+      {{"x\x1b]0;owned\x07"}, CMDLINE_BAD_PARAMETER, "Bad Parameter: x\\x1B]0;owned\\x07", 0, 0, 0},
+      {{"p\t1"}, CMDLINE_BAD_PORT, "Bad Com port number: \\x091", 0, 0, 0},
   };
   for (const CommandLineCase& k : cases) {
     CommandLine c;
@@ -55,6 +58,30 @@ TEST(CommandLine, DeviceParameterNamesWhereThePortLeads) {
   EXPECT_EQ(c.device, "/dev/pts/7");
   ASSERT_EQ(Parse({"D/dev/ttyUSB0", "p2"}, &c), CMDLINE_OK);
   EXPECT_EQ(c.device, "/dev/ttyUSB0");
+}
+
+TEST(CommandLine, ABarePlaceFirstLeadsComPortOneThere) {
+  struct Case {
+    std::vector<const char*> params;
+    CommandLineResult result;
+    int port;
+    const char* device;
+  } cases[] = {
+      {{"telnet://bbs.example.org:2323"}, CMDLINE_OK, 1, "telnet://bbs.example.org:2323"},
+      {{"modem"}, CMDLINE_OK, 1, "modem"},
+      {{"exec:ssh bbs@host"}, CMDLINE_OK, 1, "exec:ssh bbs@host"},
+      {{"modem", "p3", "a$2E8"}, CMDLINE_OK, 3, "modem"},  // a "p" still chooses the port
+      {{"modem", "d/dev/pts/4"}, CMDLINE_OK, 1, "/dev/pts/4"},  // a later "d" replaces it
+      {{"p2", "modem"}, CMDLINE_BAD_PARAMETER, 2, ""},     // only as the first parameter
+      {{"/dev/ttyUSB0"}, CMDLINE_BAD_PARAMETER, 0, ""},    // a device needs its "d"
+      {{"modems"}, CMDLINE_BAD_PARAMETER, 0, ""},
+  };
+  for (const Case& k : cases) {
+    CommandLine c;
+    EXPECT_EQ(Parse(k.params, &c), k.result) << k.params[0];
+    EXPECT_EQ(c.comPortNumber, k.port) << k.params[0];
+    EXPECT_EQ(c.device, k.device) << k.params[0];
+  }
 }
 
 TEST(CommandLine, TextModeRowsForTheTerminalSize) {
@@ -86,7 +113,9 @@ TEST(CommandLineOlder, OneParameter) {
       {{"0"}, CMDLINE2_BAD_PORT, "Error in command line.  Com port: 0", 0},
       {{"5"}, CMDLINE2_BAD_PORT, "Error in command line.  Com port: 5", 0},
       {{"p2"}, CMDLINE2_BAD_PORT, "Error in command line.  Com port: p2", 0},
+      {{"\x1b[2J"}, CMDLINE2_BAD_PORT, "Error in command line.  Com port: \\x1B[2J", 0},
       {{}, CMDLINE2_MISSING, "Missing parameter.", 0},
+      {{"telnet://bbs.example.org"}, CMDLINE2_OK, "", 1},
   };
   for (const Case& k : cases) {
     int port;

@@ -87,17 +87,44 @@ static long NowMs() {
   return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
 }
 
+static const char kSynopsis[] =
+    "usage: vantarion_host [--pty] [--telnet PORT] [--bind ADDRESS]\n"
+    "                      [--seed N] [--scenario NAME] [--start X,Y[,HEADING[,SPEED]]]\n"
+    "                      [--quick] [--commander NAME] [--tick MS] [--hail TICKS]\n"
+    "                      [--baud N | --fast] [--log FILE] [--run PROGRAM [ARG...]]\n"
+    "                      [--release older [--lowest N] [--highest N] [--neutral N] [--wrap]]\n";
+
 static void Usage(const char* why) {
   if (why) fprintf(stderr, "vantarion_host: %s\n", why);
-  fprintf(stderr,
-          "usage: vantarion_host [--pty] [--telnet PORT] [--bind ADDRESS]\n"
-          "                      [--seed N] [--scenario NAME] [--start X,Y[,HEADING[,SPEED]]]\n"
-          "                      [--quick] [--commander NAME] [--tick MS] [--hail TICKS]\n"
-          "                      [--baud N | --fast] [--log FILE] [--run PROGRAM [ARG...]]\n"
-          "                      [--release older [--lowest N] [--highest N] [--neutral N] [--wrap]]\n"
-          "scenarios:\n%s",
+  fprintf(stderr, "%sscenarios:\n%sTry 'vantarion_host --help' for the options.\n", kSynopsis,
           SimScenarioList());
   exit(2);
+}
+
+static void Help() {
+  printf("%s\n"
+         "A Vantarion game host to play the client against.\n\n"
+         "  --pty              serve on a pseudo-terminal, the client's COM port (the default)\n"
+         "  --telnet PORT      serve over telnet, several players in one galaxy; 0 picks a port\n"
+         "  --bind ADDRESS     the telnet address (default 127.0.0.1)\n"
+         "  --seed N           the game's dice (default 1)\n"
+         "  --scenario NAME    the galaxy to play (default demo)\n"
+         "  --start X,Y[,H[,S]]  start sector, heading and speed\n"
+         "  --quick            callers go straight aboard\n"
+         "  --commander NAME   the first caller's name\n"
+         "  --tick MS          the game's time step (default 1000)\n"
+         "  --hail TICKS       how often the version query comes (default 300, 0 never)\n"
+         "  --baud N, --fast   a modem's pace (default 9600) or flat out\n"
+         "  --log FILE         append every line typed\n"
+         "  --release older    the older game release, with sector numbers (default newer);\n"
+         "                     --lowest N, --highest N, --neutral N its sectors, --wrap its edges meet\n"
+         "  --run PROGRAM [ARG...]  start PROGRAM on this terminal against the host;\n"
+         "                     {pty} and {port} in ARGs stand for the line\n"
+         "  --help, -h         this text\n\n"
+         "scenarios:\n%s\n"
+         "The manual: man 6 vantarion_host.\n",
+         kSynopsis, SimScenarioList());
+  exit(ferror(stdout) ? 1 : 0);
 }
 
 static long NumberArg(const char* text, long low, long high, const char* what) {
@@ -225,6 +252,8 @@ static void ParseArgs(int argc, char** argv) {
     } else if (a == "--run" && more) {
       host.run.assign(argv + i + 1, argv + argc);
       break;
+    } else if (a == "--help" || a == "-h") {
+      Help();
     } else {
       Usage(("what is " + a + "?").c_str());
     }
