@@ -152,6 +152,7 @@ void RenderInit(RenderState* rs, int clipCols, int clipRows, bool trueColour) {
 
 void RenderInvalidate(RenderState* rs) {
   rs->known = false;
+  rs->noticeShown = false;
   rs->cursorRow = rs->cursorCol = -1;
   rs->sgrAttr = -1;
 }
@@ -159,7 +160,7 @@ void RenderInvalidate(RenderState* rs) {
 static bool SameCell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
 
 struct FrameWork {
-  int rows, cols;  // the part of video memory the terminal can show
+  int rows, cols;  // video memory's size, which the terminal can show
   bool repaint;    // every cell goes out
   int runs;        // runs of changed cells started so far
 };
@@ -204,12 +205,39 @@ static void PlaceCursor(RenderState* rs, const FrameWork& work, const TextLayer&
   SetCursorVisible(rs, true, out);
 }
 
+// A cut screen would hide the panel or the command line without a word:
+// the notice says what to do instead. It is drawn once per size.
+static void DrawSizeNotice(RenderState* rs, const Video& v, std::string* out) {
+  rs->cursorVisible = true;
+  SetCursorVisible(rs, false, out);
+  out->append("\x1b[0m\x1b[2J");
+  char lines[2][64];
+  std::snprintf(lines[0], sizeof lines[0], "Terminal too small: %d x %d", rs->clipCols, rs->clipRows);
+  std::snprintf(lines[1], sizeof lines[1], "Make it at least %d x %d", v.cols, v.rows);
+  int top = rs->clipRows > 2 ? (rs->clipRows - 2) / 2 : 0;
+  for (int i = 0; i < 2 && top + i < rs->clipRows; i++) {
+    int length = static_cast<int>(std::strlen(lines[i]));
+    if (length > rs->clipCols) length = rs->clipCols > 0 ? rs->clipCols : 0;
+    if (length == 0) continue;
+    rs->cursorRow = rs->cursorCol = -1;
+    MoveTo(rs, top + i, (rs->clipCols - length) / 2, out);
+    out->append(lines[i], length);
+  }
+  rs->sgrAttr = -1;
+  rs->cursorRow = rs->cursorCol = -1;
+  rs->known = false;  // the screen is repainted whole when it fits again
+  rs->noticeShown = true;
+}
+
 void RenderFrame(RenderState* rs, const Video& v, const TextLayer& t, std::string* out) {
+  if (rs->clipCols < v.cols || rs->clipRows < v.rows) {
+    if (!rs->noticeShown) DrawSizeNotice(rs, v, out);
+    return;
+  }
+  rs->noticeShown = false;
   FrameWork work{};
-  work.rows = v.rows < rs->clipRows ? v.rows : rs->clipRows;
-  work.cols = v.cols < rs->clipCols ? v.cols : rs->clipCols;
-  if (work.rows < 0) work.rows = 0;
-  if (work.cols < 0) work.cols = 0;
+  work.rows = v.rows;
+  work.cols = v.cols;
   work.repaint = !rs->known || rs->rows != v.rows;
   if (work.repaint) {
     // Whatever lies outside the screen (a larger terminal) is blanked once.

@@ -15,6 +15,7 @@ struct RenderState {
   int cursorRow, cursorCol;                // the terminal's cursor, 0-based; -1 unknown
   int sgrAttr;                             // attribute the terminal draws with; -1 unknown
   bool cursorVisible;                      // what the terminal was last told
+  bool noticeShown;                        // the terminal shows the size notice
 };
 
 // clipCols and clipRows: the terminal's size; cells beyond it are not sent.
@@ -24,7 +25,9 @@ void RenderInit(RenderState* rs, int clipCols, int clipRows, bool trueColour);
 void RenderInvalidate(RenderState* rs);
 // Appends to out what brings the terminal from rs to video v, and leaves
 // the terminal's cursor, shown, at the text layer's cursor (hidden when
-// that lies off the screen).
+// that lies off the screen). A terminal smaller than video memory shows,
+// in place of a cut screen, a centred notice of the size it needs; the
+// screen comes back whole once the terminal is large enough again.
 void RenderFrame(RenderState* rs, const Video& v, const TextLayer& t, std::string* out);
 
 // The SGR parameters for a PC attribute, as in "\x1b[<params>m", when

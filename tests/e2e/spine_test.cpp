@@ -296,6 +296,52 @@ void ExpectTerminalGivenBack(Session* s) {
   }
 }
 
+TEST(SpineResize, ASmallerTerminalShowsTheSizeNeededAndTheScreenComesBackWhole) {
+  SessionGuard g{StartVtrx3(80, 50)};
+  ASSERT_NE(g.s, nullptr);
+  // The clock and the panel animation redraw themselves: rows that change
+  // while nothing happens are left out of the comparison below.
+  std::vector<std::string> before, moving(51);
+  for (int r = 1; r <= 50; r++) before.push_back(ScreenRow(g.s, r));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  for (int r = 1; r <= 50; r++)
+    if (ScreenRow(g.s, r) != before[r - 1]) moving[r] = "moves";
+  ASSERT_LT(std::count(moving.begin(), moving.end(), "moves"), 5) << ScreenDump(g.s);
+
+  SessionResize(g.s, 60, 30);
+  ASSERT_TRUE(WaitForText(g.s, "Make it at least 80 x 50", kStartMs, 16)) << ScreenDump(g.s);
+  EXPECT_EQ(ScreenRow(g.s, 15), "                Terminal too small: 60 x 30");
+  for (int r = 1; r <= 30; r++) {
+    if (r == 15 || r == 16) continue;
+    EXPECT_EQ(ScreenRow(g.s, r), "") << "row " << r << " of a cut screen";
+  }
+  // Play goes on meanwhile: keys reach the host, the host's text is taken.
+  TypeText(g.s, "shi up\r");
+  EXPECT_TRUE(HostExpect(g.s, "shi up\r", kStartMs));
+  ASSERT_TRUE(HostSend(g.s, "Greetings from the host.\r\n"));
+  ASSERT_TRUE(WaitForQuiet(g.s, 300, kStartMs)) << "drawn over the notice";
+  EXPECT_EQ(ScreenRow(g.s, 15), "                Terminal too small: 60 x 30") << ScreenDump(g.s);
+
+  SessionResize(g.s, 80, 50);
+  ASSERT_TRUE(WaitForText(g.s, "Greetings from the host.", kStartMs)) << ScreenDump(g.s);
+  ASSERT_TRUE(WaitFor(g.s, [&] { return ScreenText(g.s, 80, 50, 1) == "╝"; }, kStartMs));
+  EXPECT_EQ(ScreenDump(g.s).find("Terminal too small"), std::string::npos);
+  // The same layout, whole: as before but for what happened while it was
+  // small, the host's line in the terminal window and the command typed.
+  int hostRow = 0;
+  for (int r = 1; r <= 50; r++) {
+    if (!moving[r].empty() || r == 49) continue;
+    if (ScreenRow(g.s, r) == "Greetings from the host.") {
+      EXPECT_EQ(hostRow, 0) << "twice";
+      hostRow = r;
+      continue;
+    }
+    EXPECT_EQ(ScreenRow(g.s, r), before[r - 1]) << "row " << r;
+  }
+  EXPECT_TRUE(hostRow >= 23 && hostRow <= 47) << hostRow;
+  EXPECT_EQ(ScreenText(g.s, 1, 49, 3), "║>☼");
+}
+
 TEST(SpineShutdown, SignalsAndTheExitKeyGiveTheTerminalBack) {
   struct Case {
     const char* name;

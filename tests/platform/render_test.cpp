@@ -237,22 +237,65 @@ TEST_F(RenderTest, TheLastColumnNeverWrapsOrScrolls) {
   ExpectTerminalShowsVideo();
 }
 
-TEST_F(RenderTest, ASmallerTerminalIsClippedAndAResizeRepaints) {
-  RenderInit(&rs, 60, 20, false);
-  term = ModelTerminal(60, 20);
+// The text on row r of the model terminal, trailing blanks dropped.
+std::string ModelRow(const ModelTerminal& t, int r) {
+  std::string row;
+  for (int c = 0; c < t.cols; c++) row += static_cast<char>(t.chars[r * t.cols + c]);
+  return row.substr(0, row.find_last_not_of(' ') + 1);
+}
+
+TEST_F(RenderTest, ASmallerTerminalShowsTheSizeNeededUntilItFitsAgain) {
+  Frame();
   for (int r = 0; r < 25; r++)
     for (int c = 0; c < 80; c++) Put(r, c, 'A' + (r + c) % 26, 0x07);
-  TextGotoXY(70, 5);
-  Frame();
-  EXPECT_FALSE(term.cursorVisible) << "the cursor lies beyond the terminal";
-  for (int r = 0; r < 20; r++)
-    for (int c = 0; c < 60; c++) ASSERT_EQ(term.chars[r * 60 + c], uint32_t('A' + (r + c) % 26));
+  TextGotoXY(10, 5);
+
+  struct Size {
+    int cols, rows;
+    int noticeRow;          // 0-based, the first of the two lines
+    int firstCol, secondCol;  // where each line starts: centred
+    const char* first;
+    const char* second;
+  } small[] = {
+      {60, 20, 9, 16, 18, "Terminal too small: 60 x 20", "Make it at least 80 x 25"},
+      {80, 24, 11, 26, 28, "Terminal too small: 80 x 24", "Make it at least 80 x 25"},
+      {79, 25, 11, 26, 27, "Terminal too small: 79 x 25", "Make it at least 80 x 25"},
+      {20, 1, 0, 0, 0, "Terminal too small:", ""},  // cut to the width; no row for the second
+  };
+  for (const Size& z : small) {
+    SCOPED_TRACE(std::to_string(z.cols) + "x" + std::to_string(z.rows));
+    rs.clipCols = z.cols;
+    rs.clipRows = z.rows;
+    RenderInvalidate(&rs);  // as a resize does
+    term = ModelTerminal(z.cols, z.rows);
+    Frame();
+    EXPECT_EQ(ModelRow(term, z.noticeRow), std::string(z.firstCol, ' ') + z.first);
+    if (z.noticeRow + 1 < z.rows) {
+      EXPECT_EQ(ModelRow(term, z.noticeRow + 1), std::string(z.secondCol, ' ') + z.second);
+    }
+    for (int r = 0; r < z.rows; r++) {
+      if (r == z.noticeRow || r == z.noticeRow + 1) continue;
+      EXPECT_EQ(ModelRow(term, r), "") << "row " << r;
+    }
+    EXPECT_FALSE(term.cursorVisible);
+    // Changes meanwhile are not drawn over the notice, nor is it redrawn.
+    Put(0, 0, '!', 0x4F);
+    EXPECT_EQ(Frame(), "");
+  }
 
   rs.clipCols = 80;
   rs.clipRows = 25;
   RenderInvalidate(&rs);
   term = ModelTerminal(80, 25);
-  TextGotoXY(1, 1);
+  Frame();
+  ExpectTerminalShowsVideo();  // whole, with what changed while it was small
+  EXPECT_EQ(term.chars[0], uint32_t('!'));
+
+  // A larger terminal fits too: the screen in its top-left corner.
+  rs.clipCols = 100;
+  rs.clipRows = 30;
+  RenderInvalidate(&rs);
+  term = ModelTerminal(100, 30);
   Frame();
   ExpectTerminalShowsVideo();
 }
