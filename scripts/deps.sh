@@ -1,6 +1,7 @@
 # Debian packages the build, the tests and the program need.
 VTRX_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-               libvterm-dev libtelnet-dev libasound2-dev busybox-static ncurses-term tmux)
+               libvterm-dev libtelnet-dev libasound2-dev busybox-static ncurses-term tmux
+               man-db groff-base)
 
 EnsurePackages() {
   local missing=()
