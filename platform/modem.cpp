@@ -26,6 +26,7 @@ static const ModemWord kModemWords[] = {
 };
 
 static const char kIdentity[] = "VTRX network modem";
+static const char kDialHint[] = "To dial, type ATDT host[:port] and Enter.";
 
 static void Result(ModemCode code, ModemOutput* out) {
   if (modem.quiet) return;
@@ -272,10 +273,23 @@ static void CommandByte(unsigned char b, ModemOutput* out) {
   }
 }
 
+static void Escape(ModemOutput* out) {
+  modem.plusCount = 0;
+  modem.mode = MODEM_COMMAND;
+  ClearLine();
+  Result(MODEM_OK, out);
+}
+
 // "+++" escapes when a guard time of silence lies before the first '+' and
 // after the last, and the three come less than a guard time apart. The
-// pluses themselves still go to the host.
+// pluses themselves still go to the host. The program sends every typed
+// line with a carriage return at once after it, so "+++" typed as a line
+// of its own escapes at that carriage return, which goes nowhere.
 static void OnlineByte(unsigned char b, long nowMs, ModemOutput* out) {
+  if (b == kCr && modem.plusCount == 3 && nowMs - modem.plusMs < modem.guardMs) {
+    Escape(out);
+    return;
+  }
   out->toHost += static_cast<char>(b);
   bool quietBefore = !modem.sentData || nowMs - modem.lastDataMs >= modem.guardMs;
   if (b != kEscapeChar) {
@@ -295,10 +309,7 @@ static void OnlineByte(unsigned char b, long nowMs, ModemOutput* out) {
 void ModemTick(long nowMs, ModemOutput* out) {
   if (modem.mode != MODEM_ONLINE || modem.plusCount != 3) return;
   if (nowMs - modem.plusMs < modem.guardMs) return;
-  modem.plusCount = 0;
-  modem.mode = MODEM_COMMAND;
-  ClearLine();
-  Result(MODEM_OK, out);
+  Escape(out);
 }
 
 long ModemDeadline() {
@@ -339,10 +350,20 @@ bool ModemConnected(ModemOutput* out) {
   return true;
 }
 
-void ModemDialFailed(ModemCode code, ModemOutput* out) {
+void ModemDialFailed(ModemCode code, ModemOutput* out, const char* why) {
   if (modem.mode != MODEM_DIALING) return;
   modem.mode = MODEM_COMMAND;
   Result(code, out);
+  if (!why || modem.quiet || !modem.verbose) return;
+  out->toDte += why;
+  out->toDte += "\r\n";
+}
+
+void ModemGreet(ModemOutput* out) {
+  Result(MODEM_OK, out);
+  if (modem.quiet || !modem.verbose) return;
+  out->toDte += kDialHint;
+  out->toDte += "\r\n";
 }
 
 void ModemCarrierLost(ModemOutput* out) {

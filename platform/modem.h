@@ -75,8 +75,11 @@ void ModemDial(const char* target, ModemOutput* out);
 // The dial under way reached the host. False when no dial is under way
 // any more (it was aborted): the line must hang up.
 bool ModemConnected(ModemOutput* out);
-// The dial under way failed with code (BUSY, NO ANSWER, NO CARRIER).
-void ModemDialFailed(ModemCode code, ModemOutput* out);
+// The dial under way failed with code (BUSY, NO ANSWER, NO CARRIER);
+// why, when given, follows on a line of its own in verbose mode.
+void ModemDialFailed(ModemCode code, ModemOutput* out, const char* why = nullptr);
+// Power-on with nothing to dial: OK and how to dial.
+void ModemGreet(ModemOutput* out);
 // The connection went away.
 void ModemCarrierLost(ModemOutput* out);
 // The line closed: on hook, without a word.

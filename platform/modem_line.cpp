@@ -192,7 +192,27 @@ static void StartDial(std::unique_lock<std::mutex>& hold) {
   line.dialDeadlineMs = NowMs() + line.answerMs;
 }
 
-static ModemCode CodeFor(NetResult r) { return r == NET_REFUSED ? MODEM_BUSY : MODEM_NO_CARRIER; }
+struct DialFailure {
+  NetResult result;
+  ModemCode code;
+  const char* why;  // after the host's name, on the line after the code
+};
+
+static const DialFailure kDialFailures[] = {
+    {NET_REFUSED, MODEM_BUSY, "the connection was refused"},
+    {NET_NO_HOST, MODEM_NO_CARRIER, "no such host name"},
+    {NET_UNREACHABLE, MODEM_NO_CARRIER, "the host cannot be reached"},
+};
+
+static void DialFailed(NetResult r, ModemOutput* out) {
+  for (const DialFailure& f : kDialFailures) {
+    if (f.result != r) continue;
+    std::string why = line.dialHost + ": " + f.why;
+    ModemDialFailed(f.code, out, why.c_str());
+    return;
+  }
+  ModemDialFailed(MODEM_NO_CARRIER, out);
+}
 
 static void FinishDial(std::unique_lock<std::mutex>& hold) {
   JoinDialler(hold);
@@ -206,7 +226,7 @@ static void FinishDial(std::unique_lock<std::mutex>& hold) {
   }
   ModemOutput out{};
   if (line.dialResult != NET_CONNECTED) {
-    ModemDialFailed(CodeFor(line.dialResult), &out);
+    DialFailed(line.dialResult, &out);
     Take(out);
     return;
   }
@@ -376,6 +396,7 @@ UartResult ModemLineOpen(const std::string& path, const UartSink& sink, int* err
     line.poweredPath = path;
     ModemOutput out{};
     if (!target.empty()) ModemDial(target.c_str(), &out);
+    else ModemGreet(&out);
     Take(out);
   }
   line.stop = false;

@@ -121,13 +121,14 @@ TEST(NetworkTelnet, Vtrx3ShowsTheHostAndGoesOfflineWhenItHangsUp) {
   EXPECT_FALSE(HostAnswer(&host, 500)) << "and does not call again by itself";
 }
 
-TEST(NetworkModem, PlayerDialsFromTheCommandLine) {
+TEST(NetworkModem, PlayerDialsFromTheCommandLineAndHangsUpWithPlusesAndATH) {
   Host host;
   ASSERT_TRUE(HostListen(&host));
-  SessionGuard g{SessionStart(kVtrx3, {"p1", "dmodem"}, 80, 50, nullptr)};
+  SessionGuard g{SessionStart(kVtrx3, {"modem"}, 80, 50, nullptr)};
   ASSERT_NE(g.s, nullptr);
   ASSERT_TRUE(WaitForText(g.s, "Operating on Com port 1, address $3F8, IRQ 4.", kStartMs)) << ScreenDump(g.s);
   EXPECT_TRUE(WaitForText(g.s, "offline", kWaitMs)) << ScreenDump(g.s);
+  EXPECT_TRUE(WaitForText(g.s, "To dial, type ATDT host[:port] and Enter.", kWaitMs)) << ScreenDump(g.s);
   TypeText(g.s, "ATDT " + Here(host));
   PressKey(g.s, "Enter");
   ASSERT_TRUE(HostAnswer(&host, kWaitMs)) << ScreenDump(g.s);
@@ -136,6 +137,19 @@ TEST(NetworkModem, PlayerDialsFromTheCommandLine) {
   EXPECT_TRUE(WaitForText(g.s, "ONLINE", kWaitMs)) << ScreenDump(g.s);
   ASSERT_TRUE(HostWrite(&host, "Enter your name: "));
   EXPECT_TRUE(WaitForText(g.s, "Enter your name:", kWaitMs)) << ScreenDump(g.s);
+  // The program sends "+++" with its carriage return at once: that is the
+  // escape, and the next line is a command for the modem again.
+  TypeText(g.s, "+++");
+  PressKey(g.s, "Enter");
+  ASSERT_TRUE(HostHears(&host, "+++", kWaitMs));
+  TypeText(g.s, "ATH");
+  PressKey(g.s, "Enter");
+  EXPECT_TRUE(WaitForText(g.s, "offline", kWaitMs)) << ScreenDump(g.s);
+  char byte;
+  pollfd p = {host.call, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, kWaitMs), 1);
+  EXPECT_EQ(read(host.call, &byte, 1), 0) << "the host sees the hangup, and neither the Enter nor ATH";
+  EXPECT_EQ(host.received.find("ATH"), std::string::npos);
 }
 
 TEST(NetworkTelnet, Vtrx2ReachesTheHostByItsSecondParameter) {

@@ -303,9 +303,11 @@ TEST(SpineResize, ASmallerTerminalShowsTheSizeNeededAndTheScreenComesBackWhole) 
   // while nothing happens are left out of the comparison below.
   std::vector<std::string> before, moving(51);
   for (int r = 1; r <= 50; r++) before.push_back(ScreenRow(g.s, r));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-  for (int r = 1; r <= 50; r++)
-    if (ScreenRow(g.s, r) != before[r - 1]) moving[r] = "moves";
+  for (int sample = 0; sample < 20; sample++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int r = 1; r <= 50; r++)
+      if (ScreenRow(g.s, r) != before[r - 1]) moving[r] = "moves";
+  }
   ASSERT_LT(std::count(moving.begin(), moving.end(), "moves"), 5) << ScreenDump(g.s);
 
   SessionResize(g.s, 60, 30);

@@ -37,6 +37,15 @@ class ModemLineTest : public ::testing::Test {
     int err = 0;
     ASSERT_EQ(UartOpen(path, &err), UART_OK) << path << ": " << err;
   }
+  // The modem on hook greets once per power-on, with OK and how to dial;
+  // the tests then start from a clean sink.
+  void OpenModem() {
+    Open(kModemPath);
+    ASSERT_TRUE(SinkWaitText("\r\nOK\r\nTo dial, type ATDT host[:port] and Enter.\r\n", kWaitMs)) << SinkSeen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(SinkSeen(), "\r\nOK\r\nTo dial, type ATDT host[:port] and Enter.\r\n") << "once, and nothing else";
+    SinkUse();
+  }
   void Type(const std::string& text) {
     for (unsigned char c : text) ASSERT_EQ(UartWriteByte(c, 1000), UART_OK);
   }
@@ -70,14 +79,15 @@ TEST_F(ModemLineTest, DialAnswersConnectBusyAndNoAnswer) {
   ASSERT_TRUE(SilentListenerOpen(&silent));
   const int refusing = RefusingPort();
   ModemLineSetAnswerMs(300);
-  Open(kModemPath);
+  OpenModem();
   struct Row {
     std::string dial;
     const char* answer;
     bool carrier;
   };
   const Row rows[] = {
-      {"ATDT 127.0.0.1:" + std::to_string(refusing) + "\r", "\r\nBUSY\r\n", false},
+      {"ATDT 127.0.0.1:" + std::to_string(refusing) + "\r",
+       "\r\nBUSY\r\n127.0.0.1: the connection was refused\r\n", false},
       {"ATDT 127.0.0.1:" + std::to_string(silent.port) + "\r", "\r\nNO ANSWER\r\n", false},
       {"ATDT " + Here() + "\r", "\r\nCONNECT\r\n", true},
   };
@@ -95,17 +105,19 @@ TEST_F(ModemLineTest, DialAnswersConnectBusyAndNoAnswer) {
 
 TEST_F(ModemLineTest, NumericResultsUnderV0) {
   const int refusing = RefusingPort();
-  Open(kModemPath);
+  OpenModem();
   Type("ATV0\r");
   ASSERT_TRUE(SinkWaitText("ATV0\r0\r", kWaitMs));
   Type("ATDT 127.0.0.1:" + std::to_string(refusing) + "\r");
   EXPECT_TRUE(SinkWaitText("\r7\r", kWaitMs)) << SinkSeen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(SinkSeen().find("refused"), std::string::npos) << "no words under V0";
 }
 
 TEST_F(ModemLineTest, KeysStayLiveWhileItDialsAndOneAbortsTheDial) {
   SilentListener silent;
   ASSERT_TRUE(SilentListenerOpen(&silent));
-  Open(kModemPath);
+  OpenModem();
   Clock::time_point start = Clock::now();
   Type("ATDT 127.0.0.1:" + std::to_string(silent.port) + "\r");
   EXPECT_LT(MsSince(start), 200) << "the dial runs off the caller's thread";
@@ -124,7 +136,7 @@ TEST_F(ModemLineTest, KeysStayLiveWhileItDialsAndOneAbortsTheDial) {
 
 TEST_F(ModemLineTest, HostTextArrivesAndItsHangupIsNoCarrier) {
   Listen();
-  Open(kModemPath);
+  OpenModem();
   DialIn();
   ASSERT_TRUE(SendAll(host, "Welcome, Commander.\r\n"));
   EXPECT_TRUE(SinkWaitText("Welcome, Commander.\r\n", kWaitMs));
@@ -143,7 +155,7 @@ TEST_F(ModemLineTest, HostTextArrivesAndItsHangupIsNoCarrier) {
 
 TEST_F(ModemLineTest, EscapeThenATHHangsUpAndATDLCallsAgain) {
   Listen();
-  Open(kModemPath);
+  OpenModem();
   ModemLineSetGuardMs(150);
   DialIn();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -175,7 +187,7 @@ TEST_F(ModemLineTest, EscapeThenATHHangsUpAndATDLCallsAgain) {
 TEST_F(ModemLineTest, HostTextWaitsForRoomAndArrivesWhole) {
   Listen();
   SinkUse(37);
-  Open(kModemPath);
+  OpenModem();
   DialIn();
   SinkTakeAll();
   std::string text;
@@ -216,7 +228,7 @@ TEST_F(ModemLineTest, TelnetPlaceDialsAtStartOnlyOnce) {
 }
 
 TEST_F(ModemLineTest, ModemKeepsItsSettingsOverAReopen) {
-  Open(kModemPath);
+  OpenModem();
   Type("ATE0\r");
   ASSERT_TRUE(SinkWaitText("ATE0\r\r\nOK\r\n", kWaitMs));
   UartClose();

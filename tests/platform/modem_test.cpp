@@ -149,8 +149,8 @@ TEST(ModemDial, FailedDialAnswersItsCodeAndRedialsTheLastHost) {
       if (!verbose) Type("ATV0\r");
       Type("ATDT bbs.example.net:2323\r");
       ModemOutput out{};
-      ModemDialFailed(f.code, &out);
-      EXPECT_EQ(out.toDte, verbose ? f.verbose : f.numeric);
+      ModemDialFailed(f.code, &out, "bbs.example.net: why");
+      EXPECT_EQ(out.toDte, verbose ? std::string(f.verbose) + "bbs.example.net: why\r\n" : f.numeric);
       EXPECT_EQ(modem.mode, MODEM_COMMAND);
       Step again = Type("ATDL\r");
       EXPECT_EQ(again.target, "bbs.example.net:2323");
@@ -204,7 +204,7 @@ const EscapeCase kEscapes[] = {
     {"at once after connect", {{0, '+'}, {1, '+'}, {2, '+'}}, 1002, true},
     {"after-guard not yet over", {{5000, '+'}, {5100, '+'}, {5200, '+'}}, 6199, false},
     {"data just before", {{4500, 'x'}, {5000, '+'}, {5100, '+'}, {5200, '+'}}, 7000, false},
-    {"a byte after the third", {{5000, '+'}, {5100, '+'}, {5200, '+'}, {5300, '\r'}}, 7000, false},
+    {"a byte after the third", {{5000, '+'}, {5100, '+'}, {5200, '+'}, {5300, 'x'}}, 7000, false},
     {"a fourth plus", {{5000, '+'}, {5100, '+'}, {5200, '+'}, {5300, '+'}}, 7000, false},
     {"pluses too far apart", {{5000, '+'}, {6000, '+'}, {6100, '+'}}, 8000, false},
 };
@@ -226,6 +226,44 @@ TEST(ModemOnline, EscapeNeedsAGuardTimeOfQuietOnBothSides) {
     EXPECT_EQ(out.toDte, e.escapes ? "\r\nOK\r\n" : "") << e.name;
     EXPECT_EQ(modem.mode, e.escapes ? MODEM_COMMAND : MODEM_ONLINE) << e.name;
   }
+}
+
+// The program sends a typed line and its carriage return at once, so
+// "+++" typed as a line of its own is the escape, at its carriage return.
+TEST(ModemOnline, PlusesTypedAsALineOfTheirOwnEscapeAtOnce) {
+  struct LineCase {
+    const char* name;
+    long quietMs;        // since the last data before the line
+    const char* line;    // sent at once
+    bool escapes;
+    const char* toHost;  // what reached the host of the line
+  } cases[] = {
+      {"+++ alone after a quiet second", 1000, "+++\r", true, "+++"},
+      {"+++ alone, data just before", 999, "+++\r", false, "+++\r"},
+      {"part of a longer line", 5000, "say +++\r", false, "say +++\r"},
+      {"four pluses", 5000, "++++\r", false, "++++\r"},
+      {"two pluses", 5000, "++\r", false, "++\r"},
+  };
+  for (const LineCase& c : cases) {
+    ModemPowerOn();
+    DialAndConnect("bbs.example.net");
+    Type("shi up\r", 1000);
+    Step s = Type(c.line, 1000 + c.quietMs);
+    EXPECT_EQ(s.toHost, c.toHost) << c.name;
+    EXPECT_EQ(s.toDte, c.escapes ? "\r\nOK\r\n" : "") << c.name;
+    EXPECT_EQ(modem.mode, c.escapes ? MODEM_COMMAND : MODEM_ONLINE) << c.name;
+    ModemOutput later{};
+    ModemTick(1000 + c.quietMs + 5000, &later);
+    EXPECT_EQ(later.toDte, "") << c.name << ": no second OK";
+  }
+  // Escaped so, the next line is a command: ATH hangs up.
+  ModemPowerOn();
+  DialAndConnect("bbs.example.net");
+  Type("+++\r", 5000);
+  Step hang = Type("ATH\r", 5100);
+  EXPECT_EQ(hang.toDte, "ATH\r\r\nOK\r\n");
+  EXPECT_EQ(hang.toHost, "");
+  EXPECT_EQ(hang.actions, (unsigned)MODEM_HANG_UP);
 }
 
 TEST(ModemOnline, EscapedTheConnectionStaysForATOAndGoesWithATH) {
