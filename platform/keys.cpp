@@ -231,6 +231,7 @@ void KeyPushExtended(uint8_t scan) { QueueCode(Ext(scan)); }
 enum DecodeState : uint8_t {
   DS_GROUND,  // between keys
   DS_ESC,     // ESC seen
+  DS_ESC_ESC, // ESC ESC: the Escape key, or rxvt's Alt before a sequence
   DS_CSI,     // ESC [ and parameters
   DS_SS3,     // ESC O and parameters
   DS_LINUX,   // ESC [ [
@@ -247,6 +248,7 @@ struct KeyDecoder {
   int paramCount;           // parameters begun; 0 when none
   bool inSubParam;          // after ':', digits of a sub-parameter (ignored)
   bool notAKey;             // private marker, intermediate, too many params
+  bool altPrefix;           // the sequence came after an extra ESC: Alt
   uint32_t utf8Value;       // code point being assembled
   int utf8Left;             // continuation bytes still expected
 };
@@ -260,6 +262,7 @@ static void BeginSequence(DecodeState state) {
   decoder.paramCount = 0;
   decoder.inSubParam = false;
   decoder.notAKey = false;
+  decoder.altPrefix = false;
   for (int& p : decoder.params) p = 0;
 }
 
@@ -279,6 +282,7 @@ static Modifier ModifierOf(int xtermParam) {
 }
 
 static uint16_t CodeWith(const KeyCodes& codes, Modifier mod) {
+  if (decoder.altPrefix) mod = MOD_ALT;
   switch (mod) {
     case MOD_SHIFT: return codes.shift;
     case MOD_CTRL: return codes.ctrl;
@@ -389,9 +393,9 @@ static void EscByte(uint8_t b, long nowMs) {
   switch (b) {
     case '[': BeginSequence(DS_CSI); return;
     case 'O': BeginSequence(DS_SS3); return;
-    case 0x1B:  // the first ESC was the Escape key
-      QueueCode(27);
-      BeginEscape(nowMs);
+    case 0x1B:
+      decoder.state = DS_ESC_ESC;
+      decoder.escMs = nowMs;
       return;
     default: break;
   }
@@ -401,6 +405,19 @@ static void EscByte(uint8_t b, long nowMs) {
   }
   QueueCode(AltCode(b));
   EndSequence();
+}
+
+// rxvt sends Alt with a function or cursor key as ESC and the key's own
+// sequence; before anything else the first ESC was the Escape key.
+static void EscEscByte(uint8_t b, long nowMs) {
+  if (b == '[' || b == 'O') {
+    BeginSequence(b == '[' ? DS_CSI : DS_SS3);
+    decoder.altPrefix = true;
+    return;
+  }
+  QueueCode(27);
+  BeginEscape(nowMs);
+  EscByte(b, nowMs);
 }
 
 static void CsiByte(uint8_t b, long nowMs) {
@@ -480,6 +497,7 @@ static void DecodeByte(uint8_t b, long nowMs) {
   switch (decoder.state) {
     case DS_GROUND: GroundByte(b, nowMs); return;
     case DS_ESC: EscByte(b, nowMs); return;
+    case DS_ESC_ESC: EscEscByte(b, nowMs); return;
     case DS_CSI: CsiByte(b, nowMs); return;
     case DS_SS3: Ss3Byte(b, nowMs); return;
     case DS_LINUX: LinuxByte(b, nowMs); return;
@@ -494,7 +512,8 @@ static bool EscapePending() {
 // The pending sequence has waited long enough: a lone ESC is the Escape
 // key, ESC O alone is Alt-Shift-O, anything longer unfinished is dropped.
 static void ResolveTimedOut() {
-  if (decoder.state == DS_ESC) QueueCode(27);
+  if (decoder.state == DS_ESC_ESC) QueueCode(27);
+  if (decoder.state == DS_ESC || decoder.state == DS_ESC_ESC) QueueCode(27);
   if (decoder.state == DS_SS3 && decoder.paramCount == 0 && !decoder.notAKey) QueueCode(AltCode('o'));
   EndSequence();
 }

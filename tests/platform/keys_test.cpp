@@ -169,6 +169,12 @@ TEST(KeyDecoder, FunctionKeysWithEveryModifier) {
       {"F5 Linux console", E + "[[E", Ext(63)},
       {"Shift-F1 SS3 with modifier", E + "O2P", Ext(84)},
       {"F11 (not a game key)", E + "[23~", Ext(133)},
+      // rxvt's Alt is an ESC before the key's own sequence.
+      {"Alt-F1 rxvt", E + E + "[11~", Ext(104)},
+      {"Alt-F10 rxvt", E + E + "[21~", Ext(113)},
+      {"Alt-Up rxvt", E + E + "[A", Ext(152)},
+      {"Alt-Home rxvt", E + E + "OH", Ext(151)},
+      {"Alt over a modifier of its own", E + E + "[5^", Ext(153)},
       {"Shift-F12 (not a game key)", E + "[24;2~", Ext(136)},
   });
 }
@@ -210,7 +216,8 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
 
 TEST(KeyDecoder, BrokenSequencesGiveWayToWhatFollows) {
   ExpectRows({
-      {"ESC then a sequence", E + E + "[A", {27, 0, 72}},
+      {"ESC ESC then a letter is Escape then Alt", E + E + "x", {27, 0, 45}},
+      {"ESC ESC alone is two Escapes", E + E, {27, 27}},
       {"sequence cut by another", E + "[1;" + E + "[B", Ext(80)},
       {"control inside a sequence", E + "[1\r", {13}},
       {"ESC O then a control is Alt-O then the key", E + "O\r", {0, 24, 13}},
