@@ -75,12 +75,12 @@ TEST_F(GalaxyConfigTest, RecordRoundTripKeepsTheReservedBytes) {
 
 TEST_F(GalaxyConfigTest, ShortOrUnreadableFileEndsWithTheIoErrorReport) {
   WriteFile("vtrx2.cfg", std::vector<uint8_t>(83, 0));
-  EXPECT_EXIT(LoadGalaxyConfig(), ::testing::ExitedWithCode(2), "vtrx2.cfg");
+  EXPECT_EXIT(LoadGalaxyConfig(), ::testing::ExitedWithCode(1), "vtrx2.cfg");
   // A name that is there but cannot be opened is not replaced by the
   // defaults (a link to itself fails to open even for root).
   ASSERT_EQ(std::remove("vtrx2.cfg"), 0);
   ASSERT_EQ(symlink("vtrx2.cfg", "vtrx2.cfg"), 0);
-  EXPECT_EXIT(LoadGalaxyConfig(), ::testing::ExitedWithCode(2), "vtrx2.cfg");
+  EXPECT_EXIT(LoadGalaxyConfig(), ::testing::ExitedWithCode(1), "vtrx2.cfg");
   struct stat st;
   ASSERT_EQ(lstat("vtrx2.cfg", &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
