@@ -337,7 +337,9 @@ static void* LineThread(void*) {
     // watched for a hangup alone.
     bool reading = line.sock >= 0 && modem.mode == MODEM_ONLINE && line.fromHost.empty();
     int room = line.sink.room();
-    if ((!line.toDte.empty() || !line.fromHost.empty() || reading) && room <= 0) {
+    bool held = !line.toDte.empty() || !line.fromHost.empty();
+    if (held && room > 0) continue;  // room came since Deliver: no sleep with bytes held
+    if ((held || reading) && room <= 0) {
       hold.unlock();
       line.sink.waitRoom();
       hold.lock();
