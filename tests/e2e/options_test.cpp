@@ -105,7 +105,7 @@ TEST(Options, EachFormItsFirstLineAndItsStatus) {
       {host, {"--help"}, true, "usage: vantarion_host [--pty] [--telnet PORT] [--bind ADDRESS]", 0},
       {host, {"-h"}, true, "usage: vantarion_host [--pty] [--telnet PORT] [--bind ADDRESS]", 0},
       {host, {"--nonsense"}, false, "vantarion_host: what is --nonsense?", 2},
-      {runSh, {"--help"}, true, "usage: ./run.sh [SIMULATOR OPTION...]", 0},
+      {runSh, {"--help"}, true, "usage: ./run.sh [--older] [SIMULATOR OPTION...]", 0},
   };
   for (const Case& c : cases) {
     std::string label = c.binary.substr(c.binary.rfind('/') + 1);
