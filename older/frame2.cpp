@@ -16,6 +16,7 @@
 #include "older/navigation2.h"
 #include "older/panel2.h"
 #include "older/galaxy_config.h"
+#include "older/sensor2.h"
 #include "older/ship2.h"
 #include "panel/panel.h"
 #include "platform/clock.h"
@@ -169,15 +170,7 @@ static void DrawCommandFrame2() {
   SaveWindow(&windowRecords[command]);
 }
 
-static void DrawSensorFrame2() {
-  int sensor = edition->windows.sensor;
-  currentWindow = sensor;
-  RestoreWindow(windowRecords[sensor]);
-  TextClrScr();
-  DrawBox("\xB8Tactical Sensor Display\xD5", kDoubleFrame, 0x13, 0x13);
-  SaveWindow(&windowRecords[sensor]);
-  SensorPagesTake();
-}
+static void DrawSensorFrame2() { DrawSensorPages2(); }
 
 void DrawStartFrames2() {
   edition->drawHelpImage();

@@ -1,5 +1,6 @@
 #include "older/sensor2.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "editions/edition.h"
@@ -32,6 +33,15 @@ struct PageLetter {
 };
 static const PageLetter kPageLetters[] = {
     {'R', PAGE_RANGE}, {'S', PAGE_SECTOR}, {'L', PAGE_LONG_RANGE}, {'H', PAGE_HYPERSPACE}};
+
+void DrawSensorPages2() {
+  currentWindow = edition->windows.sensor;
+  RestoreWindow(windowRecords[currentWindow]);
+  TextClrScr();
+  DrawBox("\xB8Tactical Sensor Display\xD5", kDoubleFrame, kSensorFrameAttr, kSensorFrameAttr);
+  SaveWindow(&windowRecords[currentWindow]);
+  SensorPagesTake();
+}
 
 void OpenSensorPage(const char* header, int n) {
   char h[kHeaderMax + 1];

@@ -9,6 +9,10 @@
 // Pages, as the shared sensorKind holds them in this edition.
 enum SensorPage2 { PAGE_RANGE = 1, PAGE_SECTOR = 2, PAGE_LONG_RANGE = 3, PAGE_HYPERSPACE = 4 };
 
+// The framed, empty sensor window and its pages, each holding that
+// picture; the hyperspace page is the one shown. Leaves the sensor window
+// active.
+void DrawSensorPages2();
 // The header's text from the scan's name to its ")", n characters.
 void OpenSensorPage(const char* header, int n);
 // The range scan's 13 characters hold "(" as their 4th.

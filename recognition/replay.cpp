@@ -112,6 +112,12 @@ struct ReplayTrace {
 };
 
 static ReplayTrace trace;
+static ReplayWatch watch;
+
+void ReplayReset(ReplayWatch w) {
+  trace = ReplayTrace{};
+  watch = w;
+}
 
 static void NoteReaction(int row) {
   if (trace.count < static_cast<int>(sizeof trace.rows / sizeof trace.rows[0])) trace.rows[trace.count++] = row;
@@ -137,7 +143,7 @@ void ReplayStart() {
   ResetScreen(50);
   DrawStartScreens();
   UartLoopbackTakeSent();
-  trace = ReplayTrace{};
+  ReplayReset(ReplayWatch{nullptr, nullptr});
 }
 
 std::string ReplayBytes(const std::string& bytes) {
@@ -146,9 +152,12 @@ std::string ReplayBytes(const std::string& bytes) {
   reactionObserver = NoteReaction;
   for (unsigned char b : bytes) {
     ShipState before = ship;
+    if (watch.note) watch.note();
     trace.count = 0;
     HostStreamByte(b);
     std::string changes = ShipDifferences(before, ship);
+    std::string more = watch.changes ? watch.changes() : "";
+    if (!more.empty()) changes += (changes.empty() ? "" : "; ") + more;
     std::string sent = UartLoopbackTakeSent();
     std::string at = std::to_string(trace.offset) + " " + Cause() + ": ";
     if (!changes.empty()) report += at + changes + "\n";

@@ -10,6 +10,16 @@
 // The fields that differ, as "name old -> new" joined by "; ".
 std::string ShipDifferences(const ShipState& before, const ShipState& after);
 
+// Fields an edition keeps beyond the shared ship state: noted before each
+// byte, their changes ("name old -> new; ...") reported after it.
+struct ReplayWatch {
+  void (*note)();
+  std::string (*changes)();
+};
+
+// The trace starts afresh, byte offsets from 0; watch may be empty.
+void ReplayReset(ReplayWatch watch);
+
 // A fresh program: start values, a 50-row screen with the start screens,
 // the loopback line as the host. Sound is off.
 void ReplayStart();

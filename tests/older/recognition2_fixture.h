@@ -9,6 +9,7 @@
 #include "older/checks2.h"
 #include "older/frame2.h"
 #include "older/galaxy.h"
+#include "older/sensor2.h"
 #include "older/ship2.h"
 #include "recognition/recognition_fixture.h"
 
@@ -19,12 +20,7 @@ inline void FreshRecognition2() {
   UartUseLoopback(true);
   PortOpen(1);
   ResetScreen(25);
-  currentWindow = edition->windows.sensor;
-  RestoreWindow(windowRecords[currentWindow]);
-  TextClrScr();
-  DrawBox("\xB8Tactical Sensor Display\xD5", kDoubleFrame, 0x13, 0x13);
-  SaveWindow(&windowRecords[currentWindow]);
-  SensorPagesTake();
+  DrawSensorPages2();
   currentWindow = edition->windows.terminal;
   RestoreWindow(windowRecords[currentWindow]);
   UartLoopbackTakeSent();
