@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "player.h"
+#include "simulator_process.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -111,6 +114,53 @@ TEST(RadioEndToEnd, TwoCopiesExchangeAnEncipheredLine) {
   EXPECT_EQ(HostTake(b.s), "set a hail\rsend a VTRX V1.03\r");
   TempDirRemove(dirA);
   TempDirRemove(dirB);
+}
+
+// Two copies of vtrx2 aboard the simulator's older release on one telnet
+// port: the host carries one's enciphered lines to the other, which
+// learned its ship letter from a report.
+TEST(RadioEndToEnd, TwoCopiesThroughTheOlderGame) {
+  PlayerDir logDir;
+  std::string log = logDir.path + "/typed.log";
+  Simulator sim;
+  ASSERT_TRUE(StartSimulator(&sim, VANTARION_HOST_PATH,
+                             {"--fast", "--quick", "--hail", "0", "--release", "older", "--telnet", "0", "--log", log},
+                             kStartMs));
+  std::string line = "telnet://" + sim.where;
+  SessionGuard a{SessionStart(kVtrx2, {"1", line}, 80, 25, nullptr)};
+  ASSERT_TRUE(a.s && WaitForText(a.s, "the con is yours", kWaitMs)) << (a.s ? ScreenDump(a.s) : "");
+  SessionGuard b{SessionStart(kVtrx2, {"1", line}, 80, 25, nullptr)};
+  ASSERT_TRUE(b.s && WaitForText(b.s, "the con is yours", kWaitMs)) << (b.s ? ScreenDump(b.s) : "");
+
+  TypeText(b.s, "rep nav");
+  PressKey(b.s, "Enter");
+  ASSERT_TRUE(WaitForText(b.s, "Navigating in SS#", kWaitMs)) << ScreenDump(b.s);
+
+  TypeText(a.s, "send A {*}*hello all ships");
+  PressKey(a.s, "Enter");
+  EXPECT_TRUE(WaitForText(b.s, "hello all ships", kWaitMs)) << ScreenDump(b.s);
+  // The letter the game gave B's ship, as its report shows it.
+  char letter = 0;
+  for (int row = 1; row <= 22 && !letter; row++) {
+    std::string r = ScreenRow(b.s, row);
+    size_t at = r.find(": The ");
+    size_t slash = r.find(" / ", at == std::string::npos ? r.size() : at);
+    if (at != std::string::npos && slash != std::string::npos && slash + 3 < r.size()) letter = r[slash + 3];
+  }
+  ASSERT_NE(letter, 0) << ScreenDump(b.s);
+  char other = letter == 'Z' ? 'Y' : static_cast<char>(letter + 1);
+  TypeText(a.s, std::string("send A {*}") + other + "not for you");
+  PressKey(a.s, "Enter");
+  TypeText(a.s, std::string("send A {*}") + static_cast<char>(letter - 'A' + 'a') + "for you alone");
+  PressKey(a.s, "Enter");
+  EXPECT_TRUE(WaitForText(b.s, "for you alone", kWaitMs)) << ScreenDump(b.s);
+  EXPECT_FALSE(WaitForText(b.s, "not for you", 0)) << ScreenDump(b.s);
+  TypeText(a.s, "send A {*}^*ID");
+  PressKey(a.s, "Enter");
+  EXPECT_TRUE(WaitFor(b.s, [&] { return FileRead(log).find("send a VTRX V1.03") != std::string::npos; }, kWaitMs))
+      << FileRead(log);
+  EXPECT_NE(FileRead(log).find("set a hail"), std::string::npos) << FileRead(log);
+  StopSimulator(&sim, kWaitMs);
 }
 
 }  // namespace
