@@ -141,13 +141,20 @@ TEST(RadioEndToEnd, TwoCopiesThroughTheOlderGame) {
   EXPECT_TRUE(WaitForText(b.s, "hello all ships", kWaitMs)) << ScreenDump(b.s);
   // The letter the game gave B's ship, as its report shows it.
   char letter = 0;
+  std::string name;
   for (int row = 1; row <= 22 && !letter; row++) {
     std::string r = ScreenRow(b.s, row);
     size_t at = r.find(": The ");
     size_t slash = r.find(" / ", at == std::string::npos ? r.size() : at);
-    if (at != std::string::npos && slash != std::string::npos && slash + 3 < r.size()) letter = r[slash + 3];
+    if (at == std::string::npos || slash == std::string::npos || slash + 3 >= r.size()) continue;
+    letter = r[slash + 3];
+    name = r.substr(at + 6, slash - at - 6);
   }
   ASSERT_NE(letter, 0) << ScreenDump(b.s);
+  // The next report gives the ship's name, and the command frame says it.
+  TypeText(b.s, "rep nav");
+  PressKey(b.s, "Enter");
+  EXPECT_TRUE(WaitForText(b.s, std::string("Ship ") + letter + ":  The " + name, kWaitMs)) << ScreenDump(b.s);
   char other = letter == 'Z' ? 'Y' : static_cast<char>(letter + 1);
   TypeText(a.s, std::string("send A {*}") + other + "not for you");
   PressKey(a.s, "Enter");

@@ -3,9 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "commands/command_line.h"
 #include "commands/send.h"
+#include "editions/edition.h"
+#include "frame/frame.h"
+#include "older/frame2.h"
+#include "platform/video.h"
+#include "screen/windows.h"
+#include "support/edition_guard.h"
 #include "older/cipher.h"
 #include "platform/clock.h"
 
@@ -86,6 +94,37 @@ TEST(EncryptPrompt, KeysThatNameAnAddressee) {
     char out[5];
     EXPECT_STREQ(EncryptInsertion(c.key, c.last, out), c.inserts) << "last " << c.last << ", key " << c.key;
   }
+}
+
+// The older edition's command line stops where the enciphered line would
+// pass 127: typing and inserting alike, by the line as it stood before.
+TEST(RadioLine, TypingStopsAtTheLimitAroundTheMarker) {
+  EditionGuard older(kEdition2);
+  VideoReset(25);
+  SetUpWindows(kWindowTable2, kWindowCount2);
+  currentWindow = edition->windows.terminal;
+  RestoreWindow(windowRecords[currentWindow]);
+  struct Case {
+    std::string start;
+    size_t limit;
+  };
+  const Case cases[] = {{"send A {*}", 104}, {std::string(19, 'x') + "{*}", 113}, {"send A ", 127}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    CommandLineInit();
+    InsertText(c.start.c_str());
+    for (int i = 0; i < 130; i++) TypeChar('m');
+    EXPECT_EQ(std::strlen(commandLine), c.limit);
+    CommandLineInit();
+    InsertText(c.start.c_str());
+    InsertText(std::string(130, 'm').c_str());
+    EXPECT_EQ(std::strlen(commandLine), c.limit);
+  }
+  // The limit is the line's before the addition: a marker arriving in an
+  // insertion does not cut that insertion.
+  CommandLineInit();
+  InsertText(("send A {*}*" + std::string(110, 'm')).c_str());
+  EXPECT_EQ(std::strlen(commandLine), 121u);
 }
 
 }  // namespace
