@@ -1,11 +1,14 @@
 #include "older/cipher.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/files.h"
 
 // A fixed shuffle of '!'..'~'; any fixed printable text would do, as long
 // as every copy holds the same one.
@@ -35,24 +38,33 @@ static CipherTableResult TableFault(CipherTableResult r, const char* fileName, c
   return r;
 }
 
+// At most this much of the file is read: enough to tell a table from a
+// longer file, never endless (a FIFO or a device is refused unopened).
+constexpr size_t kTableFileLimit = 1 << 16;
+
 CipherTableResult CipherTableLoad(const char* fileName, std::string* message) {
-  std::FILE* f = std::fopen(fileName, "rb");
-  if (!f) {
-    if (errno == ENOENT) return CIPHER_TABLE_DEFAULT;
-    return TableFault(CIPHER_TABLE_UNREADABLE, fileName, std::strerror(errno), message);
+  int err = 0;
+  int fd = FileOpenRegular(fileName, &err);
+  if (fd < 0) {
+    if (err == ENOENT) return CIPHER_TABLE_DEFAULT;
+    return TableFault(CIPHER_TABLE_UNREADABLE, fileName, err == kFileNotRegular ? "not a regular file" : std::strerror(err),
+                      message);
   }
-  // The whole file is counted, for the message; its start is kept.
+  // The file is counted up to the limit, for the message; its start is kept.
   char data[kTableFileRead];
   size_t n = 0;
-  for (;;) {
+  err = 0;
+  while (n < kTableFileLimit) {
     char chunk[512];
-    size_t got = std::fread(chunk, 1, sizeof chunk, f);
-    if (got == 0) break;
-    if (n < sizeof data) std::memcpy(data + n, chunk, std::min(got, sizeof data - n));
-    n += got;
+    ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) err = errno;
+    if (got <= 0) break;
+    size_t g = static_cast<size_t>(got);
+    if (n < sizeof data) std::memcpy(data + n, chunk, std::min(g, sizeof data - n));
+    n += g;
   }
-  int err = std::ferror(f) ? errno : 0;
-  std::fclose(f);
+  close(fd);
   if (err) return TableFault(CIPHER_TABLE_UNREADABLE, fileName, std::strerror(err), message);
   // One final line end is allowed, LF or CR LF.
   if (n <= sizeof data && n > 0 && data[n - 1] == '\n') n--;

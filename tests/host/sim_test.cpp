@@ -221,6 +221,18 @@ TEST_F(SimFixture, ShieldsDrainTheFluxAndDropWhenItRunsOut) {
                   "\r\nWe are out of Flux Pods Sir!, we will have to \"limp\" to a base on\r\nminimal power only!\r\n"));
 }
 
+TEST_F(SimFixture, ShieldsRechargeToAHundredPercentAndNoFurther) {
+  Type("shi up");
+  for (int level : {99, 98, 97}) {
+    Me().shieldLevel = level;
+    SimTick();
+    Take();
+    EXPECT_LE(Me().shieldLevel, 100) << level;
+    SimTick();
+    EXPECT_EQ(Me().shieldLevel, 100) << level;
+  }
+}
+
 TEST_F(SimFixture, HyperspaceTakesShieldsAndCloakAndRefusesThem) {
   Type("shi up");
   Type("war 2 0");
@@ -268,6 +280,14 @@ TEST_F(SimFixture, FiringDropsTheShieldsAndTorpedoesNeedALock) {
   SimTick();
   EXPECT_TRUE(Has(Take(), "Torpedo impact on The Kestrel, Sir!"));
   EXPECT_TRUE(Has(Type("mis @ 50000"), "\r\nMissile fired sir!\r\n"));
+  // Out of reach when it arrives: the missile, not a torpedo, is lost.
+  galaxy.ships[Me().lock].x += 10 * kSectorUnits;
+  std::string flight;
+  for (int i = 0; i < 40 && !Has(flight, "lost its target"); i++) {
+    SimTick();
+    flight += Take();
+  }
+  EXPECT_TRUE(Has(flight, "***\r\nOur missile has lost its target, Sir.\r\n")) << flight;
   EXPECT_TRUE(Has(Type("mis @ 60000"), "A missile takes a loading of 1 to 50000"));
   EXPECT_TRUE(Has(Type("lock  "), "***\r\nFire control Lock removed!\r\n")) << "a blank letter takes the lock off";
   EXPECT_EQ(Me().lock, -1);

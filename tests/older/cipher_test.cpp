@@ -257,11 +257,15 @@ TEST_F(CipherTableFile, MalformedFilesAreNamedAndLeaveTheTable) {
     EXPECT_EQ(message.find('\n'), std::string::npos);
     EXPECT_STREQ(cipherTable, kDefaultCipherTable);
   }
-  std::remove(kCipherTableFile);
-  ASSERT_EQ(mkdir(kCipherTableFile, 0755), 0);
-  std::string message;
-  EXPECT_EQ(CipherTableLoad(kCipherTableFile, &message), CIPHER_TABLE_UNREADABLE);
-  EXPECT_EQ(message.find("vtrx2.cip: "), 0u) << message;
+  // Neither a folder nor a FIFO (which would wait for a writer forever) is read.
+  for (int (*make)(const char*, mode_t) : {mkdir, mkfifo}) {
+    std::remove(kCipherTableFile);
+    ASSERT_EQ(make(kCipherTableFile, 0755), 0);
+    std::string message;
+    EXPECT_EQ(CipherTableLoad(kCipherTableFile, &message), CIPHER_TABLE_UNREADABLE);
+    EXPECT_EQ(message.find("vtrx2.cip: "), 0u) << message;
+    EXPECT_STREQ(cipherTable, kDefaultCipherTable);
+  }
 }
 
 }  // namespace

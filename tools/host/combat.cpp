@@ -381,7 +381,7 @@ static void PowerAndTimers(int ship) {
       SayTo(ship, SimRandom(4) == 0 ? SAY_SHIELDS_NO_POWER_DROP_TYPO : SAY_SHIELDS_NO_POWER_DROP);
     } else {
       s.flux -= kShieldDrain;
-      if (s.shieldLevel < 100) s.shieldLevel += 2;
+      if (s.shieldLevel < 100) s.shieldLevel = s.shieldLevel > 98 ? 100 : s.shieldLevel + 2;
     }
   }
   if (s.cloakOn) {
@@ -486,7 +486,7 @@ static void Flights() {
     Ship& to = galaxy.ships[f.to];
     if (!from.used || !to.used) continue;
     if (DistanceTo(from, to.x, to.y) > kTorpedoRange) {
-      SayTo(f.from, SAY_TORPEDO_MISS);
+      SayTo(f.from, f.missile ? SAY_MISSILE_MISS : SAY_TORPEDO_MISS);
       continue;
     }
     if (!f.missile && to.decoyTicks > 0) {

@@ -113,6 +113,7 @@ const PhraseRow kPhraseTable[] = {
     {SAY_TORPEDOES_OUT, "The torpedo racks are empty, Sir!\r\n"},
     {SAY_MISSILE_FIRED, "\r\nMissile fired sir!\r\n"},
     {SAY_MISSILE_HIT, "***\r\nMissile impact on The %s, Sir!\r\n"},
+    {SAY_MISSILE_MISS, "***\r\nOur missile has lost its target, Sir.\r\n"},
     {SAY_MISSILES_OUT, "We have no missiles left, Sir!\r\n"},
     {SAY_MISSILE_LOADING, "A missile takes a loading of 1 to 50000, Sir.\r\n"},
     {SAY_MINE_LAID, "Mine laid, Sir. It goes off in %d centocks.\r\n"},
