@@ -1,6 +1,6 @@
 // vtrx2 playing the simulator's older game release over telnet: a course
-// off both axes, the neutral zone, a long-range scan on its page, and two
-// players' enciphered radio.
+// off both axes, the neutral zone, a long-range scan on its page. (Two
+// players' enciphered radio through it is in radio_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -143,23 +143,6 @@ TEST(OlderGame, ALongRangeScanFillsPageThree) {
   TypeText(s, "rep sys");
   PressKey(s, "Enter");
   EXPECT_TRUE(WaitInTerminal(s, "Systems Report")) << ScreenDump(s);
-}
-
-TEST(OlderGame, TwoPlayersExchangeAnEncipheredMessage) {
-  Game g;
-  ASSERT_TRUE(StartOlder(&g, {"--scenario", "duel"}));
-  Session* a = Join(&g);
-  ASSERT_TRUE(a);
-  ASSERT_TRUE(WaitInTerminal(a, "Navigating in SS#")) << ScreenDump(a);
-  Session* b = Join(&g);
-  ASSERT_TRUE(b);
-  ASSERT_TRUE(WaitInTerminal(b, "Navigating in SS#")) << ScreenDump(b);
-  // Both learnt their ship letters from their first reports; to all ships.
-  TypeText(a, "send A {*}*rendezvous at 250");
-  PressKey(a, "Enter");
-  ASSERT_TRUE(WaitInTerminal(a, "Message sent on channel A")) << ScreenDump(a);
-  EXPECT_TRUE(WaitInTerminal(b, "rendezvous at 250")) << ScreenDump(b);
-  EXPECT_FALSE(InTerminal(a, "rendezvous")) << "the sender's own line went out enciphered";
 }
 
 }  // namespace
