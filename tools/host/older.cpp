@@ -262,16 +262,16 @@ void OlderHyperspaceScan(int ship) {
 
 // --- reports: the ship's line, the rule, then the title and its lines ---
 
-static void ReportHead(int ship, PhraseId title) {
+void OlderReportHead(int ship, PhraseId title) {
   const Ship& s = galaxy.ships[ship];
   SayTo(ship, SAY_REPORT_SHIP_LINE, s.commander, s.name, (char)('A' + ship));
   SayTo(ship, SAY_REPORT_RULE);
   SayTo(ship, title);
 }
 
-static void NavReport(int ship) {
+void OlderNavReport(int ship) {
   const Ship& s = galaxy.ships[ship];
-  ReportHead(ship, SAY_NAV_TITLE);
+  OlderReportHead(ship, SAY_NAV_TITLE);
   if (s.motion == 'O' || s.motion == 'M') {
     SayTo(ship, SAY_NAV_ORBITING, s.orbit, ShipSector(s));
   } else {
@@ -281,48 +281,15 @@ static void NavReport(int ship) {
   SayTo(ship, SAY_NAV_HEADING, s.heading);
 }
 
-static void SystemsReport(int ship) {
+void OlderSystemsReport(int ship) {
   const Ship& s = galaxy.ships[ship];
-  ReportHead(ship, SAY_SYS_TITLE);
+  OlderReportHead(ship, SAY_SYS_TITLE);
   SayTo(ship, SAY_SYS_FLUX, s.flux);
   SayTo(ship, s.shieldsBroken > 0 ? SAY_SYS_SHIELDS_OUT
               : s.shieldsUp      ? SAY_SYS_SHIELDS_UP
                                  : SAY_SYS_SHIELDS_DOWN);
   SayTo(ship, s.cloakBroken > 0 ? SAY_SYS_CLOAK_OUT : s.cloakOn ? SAY_SYS_CLOAK_ON : SAY_SYS_CLOAK_OFF);
   SayTo(ship, SAY_SYS_HEADING, s.heading);
-}
-
-static void InventoryReport(int ship) {
-  const Ship& s = galaxy.ships[ship];
-  ReportHead(ship, SAY_INV_TITLE);
-  const struct {
-    const char* label;
-    int count;
-  } rows[] = {{"Photon Torpedoes", s.torpedoes}, {"Guided Missiles", s.missiles},
-              {"Space Mines", s.mines},          {"Decoys", s.decoys},
-              {"Flux Pods", s.fluxPods}};
-  for (const auto& r : rows) SayTo(ship, SAY_INV_LINE, r.label, r.count);
-}
-
-static void AccountingReport(int ship) {
-  const Ship& s = galaxy.ships[ship];
-  ReportHead(ship, SAY_ACC_TITLE);
-  const struct {
-    const char* label;
-    long value;
-  } rows[] = {{"Credits", s.credits}, {"Ships destroyed", s.kills},
-              {"Stardate (centocks)", galaxy.tick}};
-  for (const auto& r : rows) SayTo(ship, SAY_ACC_LINE, r.label, r.value);
-}
-
-void OlderReport(int ship, char kind) {
-  static const struct {
-    char kind;
-    void (*make)(int ship);
-  } kReports[] = {{'N', NavReport}, {'S', SystemsReport}, {'I', InventoryReport}, {'A', AccountingReport}};
-  for (const auto& r : kReports)
-    if (r.kind == kind) return r.make(ship);
-  SayTo(ship, SAY_REPORT_WHAT);
 }
 
 // --- radio ---

@@ -224,6 +224,7 @@ void LongRangeScan(int ship) {
 // --- reports: title, rule, the ship's line, labelled lines ---
 
 static void ReportHead(int ship, PhraseId title) {
+  if (galaxy.options.older) return OlderReportHead(ship, title);
   const Ship& s = galaxy.ships[ship];
   SayTo(ship, title);
   SayTo(ship, SAY_REPORT_RULE);
@@ -284,16 +285,17 @@ static void AccountingReport(int ship) {
   for (const auto& r : rows) SayTo(ship, SAY_ACC_LINE, r.label, r.value);
 }
 
+// The older release lays out navigation and systems its own way.
 void Report(int ship, char kind) {
-  if (galaxy.options.older) return OlderReport(ship, kind);
   static const struct {
     char kind;
     void (*make)(int ship);
-  } kReports[] = {{'N', NavReport}, {'S', SystemsReport}, {'I', InventoryReport}, {'A', AccountingReport}};
+    void (*older)(int ship);
+  } kReports[] = {{'N', NavReport, OlderNavReport},
+                  {'S', SystemsReport, OlderSystemsReport},
+                  {'I', InventoryReport, InventoryReport},
+                  {'A', AccountingReport, AccountingReport}};
   for (const auto& r : kReports)
-    if (r.kind == kind) {
-      r.make(ship);
-      return;
-    }
+    if (r.kind == kind) return (galaxy.options.older ? r.older : r.make)(ship);
   SayTo(ship, SAY_REPORT_WHAT);
 }

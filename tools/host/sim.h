@@ -227,7 +227,9 @@ long OlderClampSector(long sx, long sy, double* x, double* y);  // a start insid
 void OlderScanShip(int ship, char letter);
 void OlderHyperspaceScan(int ship);
 void OlderLongRangeScan(int ship);
-void OlderReport(int ship, char kind);
+void OlderReportHead(int ship, PhraseId title);  // the ship's line, the rule, the title
+void OlderNavReport(int ship);
+void OlderSystemsReport(int ship);
 void OlderRadio(int player, int ship, int channel, const char* text);
 extern const PhraseRow kOlderPhraseTable[];
 extern const int kOlderPhraseRows;
