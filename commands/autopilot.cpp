@@ -105,7 +105,7 @@ void SetHeadingLock(const char* entry, FieldEnd end) {
   ship.desiredHeading = static_cast<int16_t>(v);
   if (ship.desiredHeading < 0) return;
   ship.bearingLock = kBearingLockOff;
-  ship.sectorLock = false;
+  edition->navigation.sectorLockOff();
   ResumeAutopilot();
 }
 
@@ -152,11 +152,13 @@ void SetBearingLock(const char* entry, FieldEnd end) {
   ship.bearingLock = static_cast<int16_t>(v);
   if (!BearingLockOn()) return;
   ship.desiredHeading = kNoHeading;
-  ship.sectorLock = false;
+  edition->navigation.sectorLockOff();
 }
+
+void SectorLockOff() { ship.sectorLock = false; }
 
 void AutopilotOff() {
   ship.bearingLock = kBearingLockOff;
   ship.desiredHeading = kNoHeading;
-  ship.sectorLock = false;
+  SectorLockOff();
 }

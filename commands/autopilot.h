@@ -27,3 +27,5 @@ void SetSectorLock(const char* entryX, FieldEnd endX, const char* entryY, FieldE
 void SetBearingLock(const char* entry, FieldEnd end);
 // The prompt's X answer: every lock off, nothing sent.
 void AutopilotOff();
+// The sector lock alone off: another lock takes over.
+void SectorLockOff();

@@ -46,6 +46,7 @@ static const Slot kSlots[] = {
     {"steering", [](const EditionForms& e) { return e.navigation.steerToDestination != nullptr; }},
     {"arrival", [](const EditionForms& e) { return e.navigation.checkArrival != nullptr; }},
     {"lock off", [](const EditionForms& e) { return e.navigation.autopilotOff != nullptr; }},
+    {"sector lock off", [](const EditionForms& e) { return e.navigation.sectorLockOff != nullptr; }},
     {"sensor pages",
      [](const EditionForms& e) { return e.sensorPages >= 1 && e.sensorPages <= kMostSensorPages; }},
 };

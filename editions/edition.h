@@ -72,6 +72,7 @@ struct NavigationForms {
   void (*steerToDestination)();
   void (*checkArrival)();
   void (*autopilotOff)();  // every lock off, nothing sent
+  void (*sectorLockOff)();  // the sector lock alone off, as another lock takes over
 };
 
 struct EditionForms {

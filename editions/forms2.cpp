@@ -31,6 +31,6 @@ const EditionForms kEdition2 = {
     RecognitionForms{Recognise2, checkTable2.data(), kCheckRows2},
     WireText2,
     RadioLineLimit,
-    NavigationForms{SectorLockSteers2, SteerToDestination2, CheckArrival2, AutopilotOff2},
+    NavigationForms{SectorLockSteers2, SteerToDestination2, CheckArrival2, AutopilotOff2, SectorLockOff2},
     4,
 };

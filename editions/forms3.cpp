@@ -31,6 +31,6 @@ const EditionForms kEdition3 = {
     RecognitionForms{Recognise, checkTable.data(), kCheckRows},
     WireText,
     TypedLineLimit,
-    NavigationForms{SectorLockApplies, SteerToDestination, CheckArrival, AutopilotOff},
+    NavigationForms{SectorLockApplies, SteerToDestination, CheckArrival, AutopilotOff, SectorLockOff},
     2,
 };

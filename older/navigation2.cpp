@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "commands/autopilot.h"
 #include "commands/send.h"
 #include "older/galaxy.h"
 #include "older/ship2.h"
@@ -64,29 +65,6 @@ void CheckArrival2() {
   for (int i = 0; i < 3; i++) ShortBeep();
 }
 
-void ResumeAutopilot2() {
-  if (HelmTurnAwaited()) return;
-  if (SectorLockApplies2())
-    SteerToDestination2();
-  else if (ship.desiredHeading >= 0)
-    SendHelm(static_cast<int16_t>(ship.desiredHeading - ship.heading));
-}
-
-void ApplySpeed2() {
-  // While the sector is unknown there is no course to the destination;
-  // the new speed goes out all the same, straight on. So it does while a
-  // turn is awaited: the course follows with the answer.
-  if (HelmTurnAwaited()) {
-    SendHelm(0);
-    return;
-  }
-  if (SectorLockApplies2() && SteerTowardDestination()) return;
-  if (ship.desiredHeading >= 0)
-    SendHelm(static_cast<int16_t>(ship.desiredHeading - ship.heading));
-  else
-    SendHelm(0);
-}
-
 void CheckEdge() {
   if (!OnBorder(galaxy, ship2.currentSector)) {
     ship2.atEdge = false;
@@ -98,10 +76,12 @@ void CheckEdge() {
   ship2.atEdge = true;
 }
 
+void SectorLockOff2() { ship2.destinationSector = kNoSector; }
+
 void AutopilotOff2() {
   ship.bearingLock = kBearingLockOff;
   ship.desiredHeading = kNoHeading;
-  ship2.destinationSector = kNoSector;
+  SectorLockOff2();
 }
 
 bool InNeutralZone() {
@@ -170,7 +150,7 @@ void EditDestination() {
   if (ship2.destinationSector < 0) return;
   ship.bearingLock = kBearingLockOff;
   ship.desiredHeading = kNoHeading;
-  ResumeAutopilot2();
+  ResumeAutopilot();
   CheckArrival2();
 }
 

@@ -7,24 +7,21 @@
 // The destination is set and is not the sector the ship is in.
 bool SectorLockApplies2();
 // The sector lock applies and there is a course: both sectors in the
-// galaxy. The shared autopilot tests this, so that a speed change with no
-// course still goes out straight on.
+// galaxy. The shared autopilot (ResumeAutopilot, ApplySpeed) tests this,
+// so that a speed change with no course still goes out straight on.
 bool SectorLockSteers2();
 // One helm command towards the destination, when both sectors are in the
 // galaxy and differ.
 void SteerToDestination2();
 // At the destination: leave warp first, or stop and end the lock.
 void CheckArrival2();
-// Steer by whichever lock is on; nothing when none is.
-void ResumeAutopilot2();
-// The speed change's helm command: towards the destination, the locked
-// heading, or straight on.
-void ApplySpeed2();
 // Notes whether the ship is on the border of a galaxy that does not wrap;
 // one beep on arriving there. Run by every panel redraw.
 void CheckEdge();
 // The autopilot prompt's X: every lock off, nothing sent.
 void AutopilotOff2();
+// The destination alone off, as the heading or bearing lock takes over.
+void SectorLockOff2();
 // The ship is in the neutral zone, where weapons are not armed.
 bool InNeutralZone();
 

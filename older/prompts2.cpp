@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/autopilot.h"
 #include "commands/command_line.h"
 #include "commands/send.h"
 #include "editions/edition.h"
@@ -25,56 +26,19 @@ const FieldForm kSpeedField2 = {13, 3, 5, 16, false, true, true, false, SpeedCom
 const FieldForm kHeadingField2 = {14, 4, 3, 16, false, false, true, false, HeadingComplete};
 const FieldForm kBearingField2 = {13, 6, 4, 16, true, false, true, false, BearingComplete};
 
-// ---- the autopilot's rules ----
-
-void SetDesiredSpeed2(const char* entry, FieldEnd end) {
-  double v = ship.desiredSpeed;
-  bool readable = true;
-  if (end == FIELD_COMPLETE) readable = ReadReal(entry, static_cast<int>(std::strlen(entry)), &v) == 0;
-  if (end == FIELD_X || !readable || !(v >= 0 && v <= 99999))
-    ship.desiredSpeed = ship.speed;
-  else
-    ship.desiredSpeed = static_cast<float>(v);
-  ApplySpeed2();
-}
-
-void SetHeadingLock2(const char* entry, FieldEnd end) {
-  int32_t v = ship.desiredHeading;
-  bool readable = true;
-  if (end == FIELD_COMPLETE) readable = ReadInteger(entry, &v) == 0;
-  if (end == FIELD_X || !readable || v < 0 || v > 360) v = kNoHeading;
-  if (v == 360) v = 0;
-  ship.desiredHeading = static_cast<int16_t>(v);
-  if (ship.desiredHeading < 0) return;
-  ship.bearingLock = kBearingLockOff;
-  ship2.destinationSector = kNoSector;
-  ResumeAutopilot2();
-}
-
-void SetBearingLock2(const char* entry, FieldEnd end) {
-  int32_t v = ship.bearingLock;
-  bool readable = true;
-  if (end == FIELD_COMPLETE) readable = ReadInteger(entry, &v) == 0;
-  if (end == FIELD_X || !readable || v < -179 || v > 180) v = kBearingLockOff;
-  ship.bearingLock = static_cast<int16_t>(v);
-  if (ship.bearingLock == kBearingLockOff) return;
-  ship.desiredHeading = kNoHeading;
-  ship2.destinationSector = kNoSector;
-}
-
 static void SpeedEntry() {
   FieldEntry e = EditField(kSpeedField2);
-  SetDesiredSpeed2(e.text, e.end);
+  SetDesiredSpeed(e.text, e.end);
 }
 
 static void HeadingEntry() {
   FieldEntry e = EditField(kHeadingField2);
-  SetHeadingLock2(e.text, e.end);
+  SetHeadingLock(e.text, e.end);
 }
 
 static void BearingEntry() {
   FieldEntry e = EditField(kBearingField2);
-  SetBearingLock2(e.text, e.end);
+  SetBearingLock(e.text, e.end);
 }
 
 // The switch idiom around an editor; the record kept here, since the rule

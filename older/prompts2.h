@@ -14,8 +14,3 @@ extern const int kPromptAnswerCount2;
 // not have are empty.
 extern const FieldForm kFieldForms2[FIELD_COUNT];
 
-// The autopilot's rules after its editors, with the destination sector
-// as the sector lock.
-void SetDesiredSpeed2(const char* entry, FieldEnd end);
-void SetHeadingLock2(const char* entry, FieldEnd end);
-void SetBearingLock2(const char* entry, FieldEnd end);

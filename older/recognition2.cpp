@@ -227,7 +227,7 @@ static int16_t ReadHeading2(Piece t) {
 
 void HeadingLine2(const Match& m) {
   ship.heading = ReadHeading2(UpToOrAll(m.more, "\r"));
-  ResumeAutopilot2();
+  ResumeAutopilot();
   CheckArrival2();
 }
 
@@ -236,7 +236,7 @@ void LeavingHyperspace2(const Match&) {
   ship.speed = 0.0f;
   ship.autoOrbit = true;
   SendCommand("shi");
-  ApplySpeed2();
+  ApplySpeed();
 }
 
 void RepairsCompleted2(const Match&) {
@@ -255,7 +255,7 @@ void DeadStop2(const Match&) {
 void NewHeading2(const Match& m) {
   ship.heading = ReadHeading2(UpToOrAll(m.more, " "));
   HelmTurnAnswered();
-  ResumeAutopilot2();
+  ResumeAutopilot();
 }
 
 // The whole number: sector 29 is not left by a report that leaves 290.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "commands/autopilot.h"
 #include "commands/send.h"
 #include "config/config.h"
 #include "older/frame2.h"
@@ -16,12 +17,14 @@
 #include "recognition/ship_state.h"
 #include "screen/windows.h"
 #include "serial/port.h"
+#include "support/edition_guard.h"
 #include "support/screen_fixture.h"
 
 namespace {
 
 class Navigation2Test : public ::testing::Test {
  protected:
+  EditionGuard older{kEdition2};  // the shared autopilot on this edition's forms
   void SetUp() override {
     VideoReset(25);
     SetUpWindows(kWindowTable2, kWindowCount2);
@@ -96,27 +99,27 @@ TEST_F(Navigation2Test, ArrivalLeavesWarpThenStops) {
 TEST_F(Navigation2Test, ResumeAndSpeedFollowTheSectorLock) {
   ship2.currentSector = 100;
   ship2.destinationSector = 105;
-  ResumeAutopilot2();
+  ResumeAutopilot();
   EXPECT_EQ(Sent(), "war 3 180\r");
   // Until that turn is answered, steering waits and the speed goes alone.
   SteerToDestination2();
-  ResumeAutopilot2();
-  ApplySpeed2();
+  ResumeAutopilot();
+  ApplySpeed();
   EXPECT_EQ(Sent(), "war 3 0\r");
   HelmTurnAnswered();
-  ApplySpeed2();
+  ApplySpeed();
   EXPECT_EQ(Sent(), "war 3 180\r");
   HelmTurnAnswered();
   // No known sector: no course, but the speed still goes out.
   ship2.currentSector = kNoSector;
-  ResumeAutopilot2();
+  ResumeAutopilot();
   EXPECT_EQ(Sent(), "");
-  ApplySpeed2();
+  ApplySpeed();
   EXPECT_EQ(Sent(), "war 3 0\r");
   // Without a destination the locked heading steers.
   ship2.destinationSector = kNoSector;
   ship.desiredHeading = 45;
-  ResumeAutopilot2();
+  ResumeAutopilot();
   EXPECT_EQ(Sent(), "war 3 45\r");
 }
 
