@@ -293,26 +293,7 @@ static bool AnimationBlank2(int row, int column) {
   return AnimationCellBlank(row, column);
 }
 
-static bool TimeToChoose(const TimeOfDay& t) {
-  bool fifthMinute = t.minute % 5 == 0 && t.second == 0 && t.hundredth / 10 == 0;
-  return fifthMinute || (panel.animationColumn == 0 && panel.animationGroup == 0);
-}
+static const ClockForm kClock2 = {kClockCol, kClockRow, kValueAttr, kAnimationCol, kAnimationRow, kPanelAttr,
+                                  AnimationBlank2};
 
-static void ChooseAnimation2() {
-  do {
-    panel.animationColumn = RandomBelow(kAnimationColumns) + 1;
-    panel.animationGroup = RandomBelow(kAnimationGroups) * kAnimationFrames;
-  } while (AnimationBlank2(panel.animationGroup, panel.animationColumn));
-}
-
-void ClockTick2() {
-  TimeOfDay t = ClockNow();
-  SwitchToWindow(currentWindow, edition->windows.panel);
-  char clock[16];
-  std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", t.hour, t.minute, t.second);
-  WriteAt(kClockCol, kClockRow, clock, kValueAttr);
-  if (TimeToChoose(t)) ChooseAnimation2();
-  int row = t.hundredth / 10 + panel.animationGroup;
-  WriteAt(kAnimationCol, kAnimationRow, AnimationCell(row, panel.animationColumn), kAnimationCellWidth, kPanelAttr);
-  SwitchBack(currentWindow);
-}
+void ClockTick2() { ClockTickAt(kClock2); }

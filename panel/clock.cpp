@@ -171,22 +171,27 @@ static bool TimeToChoose(const TimeOfDay& t) {
 
 // An animation that starts blank would leave the cell empty for its
 // first tenth, so it is never taken.
-static void ChooseAnimation() {
+static void ChooseAnimation(bool (*blank)(int row, int column)) {
   do {
     panel.animationColumn = RandomBelow(kAnimationColumns) + 1;
     panel.animationGroup = RandomBelow(kAnimationGroups) * kAnimationFrames;
-  } while (AnimationCellBlank(panel.animationGroup, panel.animationColumn));
+  } while (blank(panel.animationGroup, panel.animationColumn));
 }
 
-void ClockTickNewer() {
+void ClockTickAt(const ClockForm& f) {
   TimeOfDay t = ClockNow();
   SwitchToWindow(currentWindow, edition->windows.panel);
   char clock[16];
   std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", t.hour, t.minute, t.second);
-  WriteAt(kClockColumn, kClockRow, clock, kClockAttr);
-  if (TimeToChoose(t)) ChooseAnimation();
+  WriteAt(f.clockCol, f.clockRow, clock, f.clockAttr);
+  if (TimeToChoose(t)) ChooseAnimation(f.blank);
   int row = t.hundredth / 10 + panel.animationGroup;
-  WriteAt(kAnimationColumn, kAnimationRow, AnimationCell(row, panel.animationColumn), kAnimationCellWidth,
-          kAnimationAttr);
+  WriteAt(f.animationCol, f.animationRow, AnimationCell(row, panel.animationColumn), kAnimationCellWidth,
+          f.animationAttr);
   SwitchBack(currentWindow);
 }
+
+static const ClockForm kClockNewer = {kClockColumn, kClockRow, kClockAttr,
+                                      kAnimationColumn, kAnimationRow, kAnimationAttr, AnimationCellBlank};
+
+void ClockTickNewer() { ClockTickAt(kClockNewer); }

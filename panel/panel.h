@@ -43,3 +43,15 @@ void CheckPerimeter();
 // first row + frame) and column 1..10.
 const char* AnimationCell(int row, int column);
 bool AnimationCellBlank(int row, int column);
+
+// Where an edition's clock step writes, and which animation cells it
+// never starts on.
+struct ClockForm {
+  int clockCol, clockRow;  // in the panel window
+  uint8_t clockAttr;
+  int animationCol, animationRow;
+  uint8_t animationAttr;
+  bool (*blank)(int row, int column);
+};
+// The clock and the animation frame at f's places.
+void ClockTickAt(const ClockForm& f);
