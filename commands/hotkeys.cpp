@@ -94,14 +94,15 @@ void ShowHelpScreen() {
   RestoreWindow(current);
 }
 
-void DispatchKey(const KeyTable& table, uint8_t code) {
+bool DispatchKey(const KeyTable& table, uint8_t code) {
   for (int i = 0; i < table.count; i++) {
     const KeyRow& row = table.rows[i];
     if (code >= row.first && code <= row.last) {
       row.act(row, code);
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 // ---- Actions. Each takes its row and the code that chose it.
@@ -134,7 +135,7 @@ static void Printable(const KeyRow&, uint8_t code) {
 
 static void Extended(const KeyRow&, uint8_t) {
   lastKey = ReadKey();
-  DispatchKey(*edition->keys.extended, lastKey);
+  if (!DispatchKey(*edition->keys.extended, lastKey)) DispatchKey(kSharedExtendedKeys, lastKey);
 }
 
 static void Configure(const KeyRow&, uint8_t) { ConfigDialog(); }
@@ -246,10 +247,15 @@ static const KeyRow kExtendedRows[] = {
     {44, 44, Wrapped, 0, "zip"},                                              // Alt-Z: zipper
     {45, 45, KeyPrompt, 'X', "Do you really want to exit?"},                  // Alt-X
     {46, 46, Cloak, 0, nullptr},                                              // Alt-C
-    {47, 47, Help, 0, nullptr},                                               // Alt-V
-    {48, 48, KeyRepeat, 0, nullptr},                                          // Alt-B
     {49, 49, Mine, 0, nullptr},                                               // Alt-N
     {50, 50, ArmMissiles, 0, nullptr},                                        // Alt-M
+
+};
+
+// Keys that act alike in both editions: looked up after the edition's own.
+static const KeyRow kSharedExtendedRows[] = {
+    {47, 47, Help, 0, nullptr},                                               // Alt-V
+    {48, 48, KeyRepeat, 0, nullptr},                                          // Alt-B
     {59, 68, KeyMacro, 1, nullptr},                                           // F1..F10
     {71, 71, KeyToward, 315, nullptr},                                        // Home
     {72, 72, KeyToward, 0, nullptr},                                          // Up
@@ -277,6 +283,7 @@ static const KeyRow kExtendedRows[] = {
 
 const KeyTable kCharacterKeys = {kCharacterRows, sizeof kCharacterRows / sizeof kCharacterRows[0]};
 const KeyTable kExtendedKeys = {kExtendedRows, sizeof kExtendedRows / sizeof kExtendedRows[0]};
+const KeyTable kSharedExtendedKeys = {kSharedExtendedRows, sizeof kSharedExtendedRows / sizeof kSharedExtendedRows[0]};
 
 void HotKeysInit() { lastKey = 0; }
 

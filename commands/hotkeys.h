@@ -32,7 +32,11 @@ void HotKeysInit();
 void HandleKey();
 
 // Pieces an edition's own tables reuse.
-void DispatchKey(const KeyTable& table, uint8_t code);
+// False when no row of the table takes the code.
+bool DispatchKey(const KeyTable& table, uint8_t code);
+// The extended keys both editions share (turns, speed, macros, scans by
+// number, repeat, help), looked up after the edition's own table.
+extern const KeyTable kSharedExtendedKeys;
 bool AtOrigin();
 void CloakWrap();  // wraps the command buffer in "clo off" ... "clo on"
 void ShowHelpScreen();

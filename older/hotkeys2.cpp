@@ -118,11 +118,9 @@ static void ArmMissiles2(const KeyRow&, uint8_t) {
   DrawPanel();
 }
 
-static void Help(const KeyRow&, uint8_t) { ShowHelpScreen(); }
-
-
-// ---- the table; codes not listed (Alt-G, Alt-J, Alt-Z and Alt-N among
-// them) do nothing ----
+// ---- the table, looked up before the shared one (turns, speed, macros,
+// scans by number, repeat, help); codes in neither (Alt-G, Alt-J, Alt-Z
+// and Alt-N among them) do nothing ----
 
 static const KeyRow kExtendedRows2[] = {
     {3, 3, Configure, 0, nullptr},                                        // Ctrl-2
@@ -146,33 +144,8 @@ static const KeyRow kExtendedRows2[] = {
     {38, 38, SendTarget, 0, "sca sh "},                                   // Alt-L
     {45, 45, KeyPrompt, 'X', "Do you really want to quit?"},              // Alt-X
     {46, 46, KeySend, 0, "clo"},                                          // Alt-C
-    {47, 47, Help, 0, nullptr},                                           // Alt-V
-    {48, 48, KeyRepeat, 0, nullptr},                                      // Alt-B
     {50, 50, ArmMissiles2, 0, nullptr},                                   // Alt-M
-    {59, 68, KeyMacro, 1, nullptr},                                       // F1..F10
-    {71, 71, KeyToward, 315, nullptr},                                    // Home
-    {72, 72, KeyToward, 0, nullptr},                                      // Up
-    {73, 73, KeyToward, 45, nullptr},                                     // PgUp
-    {75, 75, KeyToward, 270, nullptr},                                    // Left
-    {77, 77, KeyToward, 90, nullptr},                                     // Right
-    {79, 79, KeyToward, 225, nullptr},                                    // End
-    {80, 80, KeyToward, 180, nullptr},                                    // Down
-    {81, 81, KeyToward, 135, nullptr},                                    // PgDn
-    {82, 82, KeyFaster, 0, nullptr},                                      // Insert
-    {83, 83, KeySlower, 0, nullptr},                                      // Delete
-    {84, 93, KeyMacro, 13, nullptr},                                      // Shift-F1..F10
-    {94, 103, KeyMacro, 25, nullptr},                                     // Ctrl-F1..F10
-    {104, 113, KeyMacro, 37, nullptr},                                    // Alt-F1..F10
-    {115, 115, KeyBy, -15, nullptr},                                      // Ctrl-Left
-    {116, 116, KeyBy, 15, nullptr},                                       // Ctrl-Right
-    {117, 117, KeyBy, -30, nullptr},                                      // Ctrl-End
-    {118, 118, KeyBy, 30, nullptr},                                       // Ctrl-PgDn
-    {119, 119, KeyBy, -1, nullptr},                                       // Ctrl-Home
-    {120, 128, KeyRangeScan, 1, "sca ra "},                               // Alt-1..Alt-9
-    {129, 129, KeySend, 0, "sca se"},                                     // Alt-0: sector
-    {130, 130, KeySend, 0, "sca lo"},                                     // Alt-minus: long range
     {131, 131, KeySend, 0, "sca hy"},                                     // Alt-equals: hyperspace
-    {132, 132, KeyBy, 1, nullptr},                                        // Ctrl-PgUp
 };
 
 const KeyTable kExtendedKeys2 = {kExtendedRows2, sizeof kExtendedRows2 / sizeof kExtendedRows2[0]};
