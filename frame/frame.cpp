@@ -48,8 +48,10 @@ void MainLoopPass() {
 
 void MainLoopBurstPass() {
   long end = ClockMonotonicNs() + kHostBurstNs;
+  PortGatherBegin();
   do HostStreamBurst(kKeyLookNs);
   while (PortByteWaiting() && !KeyPressed() && ClockMonotonicNs() < end);
+  PortGatherEnd();
   ServeKeysClockCarrier();
 }
 

@@ -1,6 +1,7 @@
 #include "serial/port.h"
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -47,6 +48,8 @@ static std::mutex sendMutex;
 static std::condition_variable sendWake;
 
 using Clock = std::chrono::steady_clock;
+
+static void SendGathered();
 
 static bool ValidPort(int n) { return n >= 1 && n <= 4; }
 
@@ -142,6 +145,7 @@ bool PortOpen(int n) {
 
 void PortClose() {
   if (!port.open) return;
+  SendGathered();
   UartClose();
   port.open = false;
   port.base = kNoPort;
@@ -251,21 +255,82 @@ static bool HoldReleased() { return !port.open || !port.transmitHeld.load() || !
 // by default) so a dead line cannot stall the main loop for good.
 bool PortSendByte(uint8_t b) {
   if (!port.open) return false;
+  SendGathered();  // keeps the order
   UartRaiseLines();
   if (port.waitForCts && !WaitUntil(ClearToSend, port.ctsWaitMs)) return false;
   if (!WaitUntil(HoldReleased, port.holdWaitMs)) return false;
   return UartWriteByte(b, port.writeWaitMs) == UART_OK;
 }
 
-int PortSendBytes(const uint8_t* bytes, int n) {
-  if (!port.open || n <= 0) return 0;
+static bool LineReady() { return (!port.waitForCts || ClearToSend()) && !port.transmitHeld.load(); }
+
+// A ready line takes the whole text in one write; only what it leaves
+// goes byte by byte through the waits.
+static int SendNow(const uint8_t* bytes, int n) {
   int sent = 0;
-  // A ready line takes the whole text in one write; only what it leaves
-  // goes byte by byte through the waits.
   UartRaiseLines();
-  if ((!port.waitForCts || ClearToSend()) && !port.transmitHeld.load()) sent = UartWriteNow(bytes, n);
+  if (LineReady()) sent = UartWriteNow(bytes, n);
   while (sent < n && PortSendByte(bytes[sent])) sent++;
   return sent;
+}
+
+// While the loop takes a burst of host bytes, the commands its reactions
+// send wait here and go out together when the burst ends: a flood of short
+// answers would otherwise cost a system call each.
+constexpr int kGatherBytes = 4096;
+constexpr int kGatherTexts = 64;
+
+struct Gathered {
+  bool on;
+  int n;                    // bytes held
+  int texts;                // texts held
+  int ends[kGatherTexts];   // where each text ends
+  uint8_t bytes[kGatherBytes];
+};
+
+static Gathered gathered;
+
+// One write for all if the line takes it; a text it leaves goes on alone,
+// and its refusal loses only that text, as when sent at once.
+static void SendGathered() {
+  Gathered& g = gathered;
+  int n = g.n, texts = g.texts;
+  if (n == 0) return;
+  g.n = g.texts = 0;  // what follows sends; nothing is gathered meanwhile
+  int sent = 0;
+  UartRaiseLines();
+  if (LineReady()) sent = UartWriteNow(g.bytes, n);
+  int from = 0;
+  for (int t = 0; t < texts; t++) {
+    int end = g.ends[t];
+    int at = sent > from ? sent : from;
+    if (at < end) SendNow(g.bytes + at, end - at);
+    from = end;
+  }
+}
+
+void PortGatherBegin() {
+  gathered.on = port.open;
+  gathered.n = gathered.texts = 0;
+}
+
+void PortGatherEnd() {
+  SendGathered();
+  gathered.on = false;
+}
+
+int PortSendBytes(const uint8_t* bytes, int n) {
+  if (!port.open || n <= 0) return 0;
+  Gathered& g = gathered;
+  if (!g.on || n > kGatherBytes) {
+    SendGathered();
+    return SendNow(bytes, n);
+  }
+  if (g.n + n > kGatherBytes || g.texts == kGatherTexts) SendGathered();
+  std::memcpy(g.bytes + g.n, bytes, n);
+  g.n += n;
+  g.ends[g.texts++] = g.n;
+  return n;
 }
 
 bool PortCarrier() {

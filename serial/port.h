@@ -63,8 +63,12 @@ void PortTake(int n);
 // refused the byte (the byte is then not sent).
 bool PortSendByte(uint8_t b);
 // Sends bytes in order as PortSendByte would, stopping at the first one
-// refused; returns how many were sent.
+// refused; returns how many were sent. Between PortGatherBegin and
+// PortGatherEnd the text is only queued (n is returned) and goes out, in
+// order, at PortGatherEnd or before any other send.
 int PortSendBytes(const uint8_t* bytes, int n);
+void PortGatherBegin();
+void PortGatherEnd();
 bool PortCarrier();
 uint16_t PortBase();
 uint16_t PortIrq();

@@ -460,4 +460,32 @@ TEST_F(PortTest, FullRingIsReadAgainOnlyOnceABlockIsFree) {
   PortClose();
 }
 
+// A burst's commands are held back and leave in order: at the burst's end,
+// before a single byte sent meanwhile, and before the line closes.
+TEST_F(PortTest, GatheredTextsLeaveInOrder) {
+  ASSERT_TRUE(PortOpen(1));
+  auto send = [](const std::string& t) { return PortSendBytes(reinterpret_cast<const uint8_t*>(t.data()), (int)t.size()); };
+  PortGatherBegin();
+  EXPECT_EQ(send("ab\r"), 3);
+  EXPECT_EQ(send("cd\r"), 3);
+  EXPECT_EQ(UartLoopbackTakeSent(), "");
+  EXPECT_TRUE(PortSendByte('x'));
+  EXPECT_EQ(UartLoopbackTakeSent(), "ab\rcd\rx");
+  std::string many;
+  for (int i = 0; i < 100; i++) {  // more texts and bytes than are held at once
+    std::string t = std::to_string(i) + std::string(60, 'm') + "\r";
+    send(t);
+    many += t;
+  }
+  PortGatherEnd();
+  EXPECT_EQ(UartLoopbackTakeSent(), many);
+  EXPECT_EQ(send("ef\r"), 3);  // not gathering: at once
+  EXPECT_EQ(UartLoopbackTakeSent(), "ef\r");
+  PortGatherBegin();
+  send("gh\r");
+  PortClose();
+  EXPECT_EQ(UartLoopbackTakeSent(), "gh\r");
+  PortGatherEnd();
+}
+
 }  // namespace
