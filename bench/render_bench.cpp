@@ -88,8 +88,11 @@ BENCHMARK(BM_RenderFullRepaint);
 // Cells of video memory that differ from a copy.
 static int CellsChanged(const Video& before) {
   int n = 0;
-  for (int i = 0; i < video.rows * video.cols; i++)
-    n += before.cells[i].ch != video.cells[i].ch || before.cells[i].attr != video.cells[i].attr;
+  for (int r = 0; r < video.rows; r++) {
+    const Cell* was = VideoRow(before, r);
+    const Cell* now = VideoRow(r);
+    for (int c = 0; c < video.cols; c++) n += was[c].ch != now[c].ch || was[c].attr != now[c].attr;
+  }
   return n;
 }
 

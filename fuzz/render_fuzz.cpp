@@ -164,7 +164,7 @@ void CheckShown() {
   int rows = v.rows < term.rows ? v.rows : term.rows;
   int cols = v.cols < term.cols ? v.cols : term.cols;
   for (int r = 0; r < rows; r++)
-    for (int c = 0; c < cols; c++) FuzzCheck(term.cells[r][c] == Cp437ToUnicode(v.cells[r * v.cols + c].ch));
+    for (int c = 0; c < cols; c++) FuzzCheck(term.cells[r][c] == Cp437ToUnicode(VideoRow(v, r)[c].ch));
   int row = t.top + t.y - 1;
   int col = t.left + t.x - 1;
   bool onScreen = row >= 0 && row < rows && col >= 0 && col < cols;
@@ -199,7 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const int kModes[3] = {25, 43, 50};
   v.cols = kVideoCols;
   v.rows = kModes[r.Byte() % 3];
-  std::memset(v.cells, 0, sizeof v.cells);
+  std::memset(v.store, 0, sizeof v.store);
+  for (int i = 0; i < kVideoMaxRows; i++) v.rowAt[i] = static_cast<uint8_t>(i);
   t = TextLayer{0, 0, kVideoCols - 1, v.rows - 1, 1, 1, 7};
   RenderInit(&rs, 80, 50, r.Byte() & 1);
   ModelReset(80, 50);
@@ -214,7 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int at = (r.Byte() << 8 | r.Byte()) % (v.rows * v.cols);
         int n = r.Byte() % 16 + 1;
         uint8_t attr = r.Byte();
-        for (int k = 0; k < n && at + k < v.rows * v.cols; k++) v.cells[at + k] = Cell{r.Byte(), attr};
+        for (int k = 0; k < n && at + k < v.rows * v.cols; k++)
+          VideoRow(v, (at + k) / v.cols)[(at + k) % v.cols] = Cell{r.Byte(), attr};
         break;
       }
       case 3:  // the text cursor, on or off the screen

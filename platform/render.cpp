@@ -182,7 +182,7 @@ static void DrawCell(RenderState* rs, const Cell& cell, std::string* out) {
 }
 
 static void DrawRow(RenderState* rs, FrameWork* work, const Video& v, int row, std::string* out) {
-  const Cell* src = &v.cells[row * v.cols];
+  const Cell* src = VideoRow(v, row);
   Cell* shown = &rs->shown[row * kVideoCols];
   if (!work->repaint && std::memcmp(src, shown, work->cols * sizeof(Cell)) == 0) return;
   for (int col = 0; col < work->cols; col++) {

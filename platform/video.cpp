@@ -5,12 +5,15 @@
 Video video;
 TextLayer text;
 
-static Cell* CellAt(int col, int row) { return &video.cells[row * video.cols + col]; }
+static Cell* CellAt(int col, int row) { return VideoRow(row) + col; }
 
 void VideoReset(int rows) {
   video.cols = kVideoCols;
   video.rows = rows;
-  for (int i = 0; i < kVideoMaxRows * kVideoCols; i++) video.cells[i] = Cell{' ', 0x07};
+  for (int r = 0; r < kVideoMaxRows; r++) {
+    video.rowAt[r] = static_cast<uint8_t>(r);
+    for (Cell& c : video.store[r]) c = Cell{' ', 0x07};
+  }
   text = TextLayer{0, 0, video.cols - 1, rows - 1, 1, 1, 0x07};
 }
 
@@ -36,8 +39,10 @@ int TextWhereX() { return text.x; }
 int TextWhereY() { return text.y; }
 void TextSetAttr(uint8_t attr) { text.attr = attr; }
 
+// Cells right of the screen do not exist: a row is its own buffer.
 static void BlankRow(int row, int fromCol) {
-  for (int c = fromCol; c <= text.right; c++) *CellAt(c, row) = Cell{' ', text.attr};
+  int last = text.right < video.cols ? text.right : video.cols - 1;
+  for (int c = fromCol; c <= last; c++) *CellAt(c, row) = Cell{' ', text.attr};
 }
 
 // Rows of a window wider than the screen (the spare windows) are clipped
@@ -58,16 +63,19 @@ void TextClrEol() {
 
 static void ScrollUp() {
   int width = TextWidth();
-  if (width == video.cols && text.top >= 0 && text.bottom < video.rows) {
-    // Full-width rows are contiguous: one move.
-    std::memmove(CellAt(0, text.top), CellAt(0, text.top + 1),
-                 (text.bottom - text.top) * width * sizeof(Cell));
+  if (text.left == 0 && width == video.cols && text.top >= 0 && text.bottom < video.rows) {
+    // Whole rows move: the top row's buffer becomes the new bottom row.
+    uint8_t* at = video.rowAt;
+    uint8_t top = at[text.top];
+    std::memmove(at + text.top, at + text.top + 1, text.bottom - text.top);
+    at[text.bottom] = top;
     BlankRow(text.bottom, text.left);
     return;
   }
-  for (int r = text.top; r < text.bottom; r++) {
+  if (text.left + width > video.cols) width = video.cols - text.left;
+  for (int r = text.top; r < text.bottom && width > 0; r++) {
     if (!RowOnScreen(r) || !RowOnScreen(r + 1)) continue;
-    std::memmove(CellAt(text.left, r), CellAt(text.left, r + 1), width * sizeof(Cell));
+    std::memcpy(CellAt(text.left, r), CellAt(text.left, r + 1), width * sizeof(Cell));
   }
   if (RowOnScreen(text.bottom)) BlankRow(text.bottom, text.left);
 }

@@ -11,11 +11,17 @@ struct Cell {
   uint8_t attr; // low nibble fg, bits 4-6 bg, bit 7 blink
 };
 
+// Rows are separate buffers reached through a table, so that scrolling a
+// full-width window turns the table instead of moving every row's cells.
 struct Video {
-  int cols;                                // columns per row (80)
-  int rows;                                // rows of the text mode in force
-  Cell cells[kVideoMaxRows * kVideoCols];  // row-major
+  int cols;                               // columns per row (80)
+  int rows;                               // rows of the text mode in force
+  uint8_t rowAt[kVideoMaxRows];           // screen row -> its buffer in store
+  Cell store[kVideoMaxRows][kVideoCols];  // row buffers, in no fixed order
 };
+
+inline Cell* VideoRow(Video& v, int row) { return v.store[v.rowAt[row]]; }
+inline const Cell* VideoRow(const Video& v, int row) { return v.store[v.rowAt[row]]; }
 
 struct TextLayer {
   int left, top, right, bottom;  // active window, 0-based screen cells
@@ -25,6 +31,9 @@ struct TextLayer {
 
 extern Video video;
 extern TextLayer text;
+
+// Screen row row (0-based) of video memory: kVideoCols cells.
+inline Cell* VideoRow(int row) { return VideoRow(video, row); }
 
 // Sets rows and clears the whole screen to blanks on black; the active
 // window becomes the whole screen.
@@ -45,7 +54,7 @@ void TextWrapLine();  // column 1 of the next row, scrolling at the bottom
 // stream writes nearly every byte this way.
 inline void TextPutGlyph(uint8_t c) {
   int row = text.top + text.y - 1;
-  if (row >= 0 && row < video.rows) video.cells[row * video.cols + text.left + text.x - 1] = Cell{c, text.attr};
+  if (row >= 0 && row < video.rows) VideoRow(row)[text.left + text.x - 1] = Cell{c, text.attr};
   // The cursor wraps as soon as the last column is written.
   if (++text.x > text.right - text.left + 1) TextWrapLine();
 }

@@ -57,7 +57,7 @@ static int Place(int col, int row, int n, Cell** first) {
   int room = text.right - screenCol + 1;
   if (n > room) n = room;
   if (screenCol + n > video.cols) n = video.cols - screenCol;
-  *first = &video.cells[screenRow * video.cols + screenCol];
+  *first = VideoRow(screenRow) + screenCol;
   return n;
 }
 
@@ -121,7 +121,7 @@ void SaveArea(uint8_t* block) {
   for (int r = text.top; r <= text.bottom; r++) {
     for (int c = text.left; c <= text.right; c++) {
       bool on = r < video.rows && c < video.cols;
-      Cell cell = on ? video.cells[r * video.cols + c] : Cell{' ', 0};
+      Cell cell = on ? VideoRow(r)[c] : Cell{' ', 0};
       *block++ = cell.ch;
       *block++ = cell.attr;
     }
@@ -131,7 +131,7 @@ void SaveArea(uint8_t* block) {
 void RestoreArea(const uint8_t* block) {
   for (int r = text.top; r <= text.bottom; r++) {
     for (int c = text.left; c <= text.right; c++) {
-      if (r < video.rows && c < video.cols) video.cells[r * video.cols + c] = Cell{block[0], block[1]};
+      if (r < video.rows && c < video.cols) VideoRow(r)[c] = Cell{block[0], block[1]};
       block += 2;
     }
   }

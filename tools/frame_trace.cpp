@@ -48,9 +48,12 @@ struct Digest {
 uint64_t VideoDigest() {
   Digest d;
   d.AddInt(video.rows);
-  for (int i = 0; i < video.rows * video.cols; i++) {
-    d.Add(&video.cells[i].ch, 1);
-    d.Add(&video.cells[i].attr, 1);
+  for (int r = 0; r < video.rows; r++) {
+    const Cell* row = VideoRow(r);
+    for (int c = 0; c < video.cols; c++) {
+      d.Add(&row[c].ch, 1);
+      d.Add(&row[c].attr, 1);
+    }
   }
   return d.h;
 }

@@ -311,7 +311,7 @@ TEST_F(HotKeyTest, HelpScreenWaitsForOneKeyAndPutsTheScreenBack) {
   helpImage = help.data();
   RestoreWindow(windowRecords[1]);
   TextWrite("game text");
-  std::vector<Cell> before(video.cells, video.cells + 80 * 50);
+  std::vector<Cell> before = ScreenCells();
   TextLayer layer = text;
 
   KeyPushExtended(kAltV);
@@ -320,9 +320,10 @@ TEST_F(HotKeyTest, HelpScreenWaitsForOneKeyAndPutsTheScreenBack) {
   EXPECT_EQ(KeyQueueLength(), 0);
   helpImage = nullptr;
 
+  std::vector<Cell> after = ScreenCells();
   for (int i = 0; i < 80 * 50; i++) {
-    ASSERT_EQ(video.cells[i].ch, before[i].ch) << i;
-    ASSERT_EQ(video.cells[i].attr, before[i].attr) << i;
+    ASSERT_EQ(after[i].ch, before[i].ch) << i;
+    ASSERT_EQ(after[i].attr, before[i].attr) << i;
   }
   EXPECT_EQ(text.left, layer.left);
   EXPECT_EQ(text.top, layer.top);

@@ -166,7 +166,7 @@ TEST_F(ConfigDialogTest, DrawsTheDialogInItsWindow) {
 TEST_F(ConfigDialogTest, PutsTheSensorPageAndTheWindowBack) {
   RestoreWindow(windowRecords[5]);
   for (int row = 1; row <= TextHeight(); row++) WriteAt(1, row, "scan picture row", 0x03);
-  std::vector<Cell> before(video.cells, video.cells + 80 * 50);
+  std::vector<Cell> before = ScreenCells();
   RestoreWindow(windowRecords[1]);
   TextWrite("host text");
   TextLayer layer = text;
@@ -175,7 +175,7 @@ TEST_F(ConfigDialogTest, PutsTheSensorPageAndTheWindowBack) {
   // The sensor window's interior (the panel redraws the frame's joints).
   for (int row = 1; row < 16; row++) {
     for (int col = 1; col < 74; col++) {
-      const Cell& now = video.cells[row * 80 + col];
+      const Cell& now = VideoRow(row)[col];
       const Cell& was = before[row * 80 + col];
       ASSERT_EQ(now.ch, was.ch) << row + 1 << "," << col + 1;
       ASSERT_EQ(now.attr, was.attr) << row + 1 << "," << col + 1;

@@ -128,7 +128,7 @@ TEST_F(MainLoopTest, BurstsLeaveTheScreenAndRecordsAsOneByteAPass) {
     for (int i = 0; i < 10000 && port.count.load() > 0; i++) pass();
     ClockSetForTest(nullptr);
     Run r;
-    r.cells.assign(video.cells, video.cells + video.rows * video.cols);
+    r.cells = ScreenCells(video.rows);
     r.records.assign(windowRecords, windowRecords + kMaxWindows + 1);
     r.sent = UartLoopbackTakeSent();
     return r;

@@ -18,5 +18,5 @@ TEST(OlderWindowTable, ElevenWindowsOn25Rows) {
   // A spare window below the screen can be cleared without harm.
   RestoreWindow(windowRecords[4]);
   TextClrScr();
-  EXPECT_EQ(video.cells[24 * 80].ch, ' ');
+  EXPECT_EQ(VideoRow(24)[0].ch, ' ');
 }

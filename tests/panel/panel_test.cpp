@@ -446,9 +446,10 @@ TEST_F(PanelTest, RedrawPaintsOverWhatWasWrittenSince) {
   promptText[0] = 0;
   std::vector<Cell> first, again;
   for (uint8_t background : {'#', '@'}) {
-    for (Cell& c : video.cells) c = Cell{background, 0x4F};
+    for (int r = 0; r < kVideoMaxRows; r++)
+      for (int c = 0; c < kVideoCols; c++) VideoRow(r)[c] = Cell{background, 0x4F};
     DrawPanel();
-    (background == '#' ? first : again).assign(std::begin(video.cells), std::end(video.cells));
+    (background == '#' ? first : again) = ScreenCells();
   }
   for (size_t i = 0; i < first.size(); i++) {
     SCOPED_TRACE("cell " + std::to_string(i));

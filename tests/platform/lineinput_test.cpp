@@ -34,7 +34,7 @@ class LineInputTest : public ::testing::Test {
   // Text of window row y (1-based), columns x0..x1.
   std::string Shown(int y, int x0, int x1) {
     std::string s;
-    for (int x = x0; x <= x1; x++) s += static_cast<char>(video.cells[(text.top + y - 1) * video.cols + text.left + x - 1].ch);
+    for (int x = x0; x <= x1; x++) s += static_cast<char>(VideoRow(text.top + y - 1)[text.left + x - 1].ch);
     return s;
   }
 };

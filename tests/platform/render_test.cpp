@@ -132,7 +132,7 @@ class RenderTest : public ::testing::Test {
     int rows = std::min(video.rows, term.rows), cols = std::min(video.cols, term.cols);
     for (int r = 0; r < rows; r++) {
       for (int c = 0; c < cols; c++) {
-        const Cell& cell = video.cells[r * video.cols + c];
+        const Cell& cell = VideoRow(r)[c];
         ASSERT_EQ(term.chars[r * term.cols + c], Cp437ToUnicode(cell.ch)) << "row " << r << " col " << c;
         ASSERT_EQ(term.attrs[r * term.cols + c], cell.attr) << "row " << r << " col " << c;
       }
@@ -142,7 +142,7 @@ class RenderTest : public ::testing::Test {
     EXPECT_EQ(term.col, text.left + text.x - 1);
   }
 
-  void Put(int row, int col, uint8_t ch, uint8_t attr) { video.cells[row * video.cols + col] = Cell{ch, attr}; }
+  void Put(int row, int col, uint8_t ch, uint8_t attr) { VideoRow(row)[col] = Cell{ch, attr}; }
 };
 
 TEST_F(RenderTest, FramesKeepTheTerminalEqualToVideoMemory) {

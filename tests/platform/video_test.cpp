@@ -14,7 +14,7 @@ class TextLayerTest : public ::testing::Test {
     TextSetAttr(0x1E);
   }
 
-  const Cell& At(int col, int row) { return video.cells[row * video.cols + col]; }
+  const Cell& At(int col, int row) { return VideoRow(row)[col]; }
 
   std::string Row(int row) {
     std::string s;

@@ -250,10 +250,11 @@ TEST_F(RecognitionTest, EveryReactionLeavesThePanelUpToDate) {
       reactions.clear();
       Feed(std::string(1, ch));
       if (reactions.empty()) continue;
-      std::vector<Cell> shown(video.cells, video.cells + video.rows * video.cols);
+      std::vector<Cell> shown = ScreenCells(video.rows);
       DrawPanel();
       for (const Reaction& r : reactions) reacted[r.row] = true;
-      ASSERT_TRUE(std::equal(shown.begin(), shown.end(), video.cells,
+      std::vector<Cell> after = ScreenCells(video.rows);
+      ASSERT_TRUE(std::equal(shown.begin(), shown.end(), after.begin(),
                              [](const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }))
           << "check " << checkTable[reactions.back().row].number << " " << checkTable[reactions.back().row].name;
       if (currentWindow != 1) {  // a scan header: straight back

@@ -200,7 +200,7 @@ static uint64_t ScreenDigest() {
   auto mix = [&h](const void* p, size_t n) {
     for (size_t i = 0; i < n; i++) h = (h ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211u;
   };
-  mix(video.cells, sizeof video.cells);
+  for (int r = 0; r < kVideoMaxRows; r++) mix(VideoRow(r), kVideoCols * sizeof(Cell));
   mix(CaptureText(), CaptureLength());
   int state[] = {text.left, text.top, text.right,       text.bottom,      text.x,
                  text.y,    text.attr, hostStream.lineWrapped, ansi.foreground, ansi.background,
