@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,51 @@ TEST_F(TextLayerTest, ClearToEndOfLineFromTheCursor) {
   TextClrEol();
   EXPECT_EQ(Row(5), "abc       ");
   EXPECT_EQ(TextWhereX(), 4);
+}
+
+// Scrolling windows of every shape against a plain grid scrolled cell by
+// cell: rows outside the window, and columns beside it, stay put however
+// often its rows have gone round.
+TEST(VideoScroll, WindowsOfEveryShapeScrollLikeAGrid) {
+  struct Case {
+    int rows, left, top, right, bottom, lines;
+  } cases[] = {
+      {50, 0, 22, 79, 46, 1},   // full width, mid-screen
+      {50, 0, 22, 79, 46, 60},  // round more than twice
+      {25, 0, 0, 79, 24, 30},   // the whole screen
+      {25, 0, 0, 47, 21, 5},    // narrower than the screen
+      {25, 0, 16, 79, 40, 3},   // reaching below the screen
+      {50, 0, 10, 79, 10, 3},   // one row
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.left << "," << k.top << "," << k.right << "," << k.bottom
+                                    << " x" << k.lines);
+    VideoReset(k.rows);
+    std::vector<Cell> grid(k.rows * kVideoCols);
+    for (int r = 0; r < k.rows; r++)
+      for (int c = 0; c < kVideoCols; c++)
+        grid[r * kVideoCols + c] = VideoRow(r)[c] = Cell{static_cast<uint8_t>('A' + (r + c) % 26), static_cast<uint8_t>(r)};
+    TextWindow(k.left, k.top, k.right, k.bottom);
+    TextGotoXY(1, k.bottom - k.top + 1);
+    for (int n = 0; n < k.lines; n++) {
+      uint8_t attr = static_cast<uint8_t>(0x10 + n);
+      TextSetAttr(attr);
+      TextWrite("\r\n");
+      TextWriteChar(static_cast<uint8_t>('a' + n % 26));
+      for (int r = k.top; r < k.bottom; r++)
+        for (int c = k.left; c <= k.right; c++)
+          if (r >= 0 && r + 1 < k.rows) grid[r * kVideoCols + c] = grid[(r + 1) * kVideoCols + c];
+      if (k.bottom < k.rows)
+        for (int c = k.left; c <= k.right; c++) grid[k.bottom * kVideoCols + c] = Cell{' ', attr};
+      int row = text.top + text.y - 1;
+      if (row < k.rows) grid[row * kVideoCols + k.left] = Cell{static_cast<uint8_t>('a' + n % 26), attr};
+    }
+    for (int r = 0; r < k.rows; r++)
+      for (int c = 0; c < kVideoCols; c++) {
+        ASSERT_EQ(VideoRow(r)[c].ch, grid[r * kVideoCols + c].ch) << "row " << r << " col " << c;
+        ASSERT_EQ(VideoRow(r)[c].attr, grid[r * kVideoCols + c].attr) << "row " << r << " col " << c;
+      }
+  }
 }
 
 }  // namespace
