@@ -4,6 +4,7 @@
 // The same for the older game's text through the older edition's pass.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,12 @@ void FreshProgram() {
   UartLoopbackTakeSent();
 }
 
+// The host stream takes the text in runs, as a burst takes the receive
+// ring's (at most 256 bytes; 0x10000 is a multiple).
+constexpr size_t kRun = 256;
+const uint8_t* Bytes(const std::string& text, size_t i) { return reinterpret_cast<const uint8_t*>(text.data() + i); }
+int RunAt(const std::string& text, size_t i) { return static_cast<int>(std::min(kRun, text.size() - i)); }
+
 const std::string& ColouredTranscript() {
   static const std::string t = Transcript(true);
   return t;
@@ -56,8 +63,8 @@ void BM_RecognitionThroughHostStream(benchmark::State& state) {
   FreshProgram();
   size_t sent = 0;
   for (auto _ : state) {
-    for (size_t i = 0; i < text.size(); i++) {
-      HostStreamByte(static_cast<uint8_t>(text[i]));
+    for (size_t i = 0; i < text.size(); i += kRun) {
+      HostStreamRun(Bytes(text, i), RunAt(text, i));
       if ((i & 0xFFFF) == 0) sent += UartLoopbackTakeSent().size();  // the host takes it
     }
     benchmark::ClobberMemory();
@@ -103,7 +110,7 @@ void BM_ChatterThroughHostStream(benchmark::State& state) {
   const std::string& text = ChatterTranscript();
   FreshProgram();
   for (auto _ : state) {
-    for (size_t i = 0; i < text.size(); i++) HostStreamByte(static_cast<uint8_t>(text[i]));
+    for (size_t i = 0; i < text.size(); i += kRun) HostStreamRun(Bytes(text, i), RunAt(text, i));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
@@ -249,8 +256,8 @@ void BM_OlderRecognitionThroughHostStream(benchmark::State& state) {
   FreshOlderProgram();
   size_t sent = 0;
   for (auto _ : state) {
-    for (size_t i = 0; i < text.size(); i++) {
-      HostStreamByte(static_cast<uint8_t>(text[i]));
+    for (size_t i = 0; i < text.size(); i += kRun) {
+      HostStreamRun(Bytes(text, i), RunAt(text, i));
       if ((i & 0xFFFF) == 0) sent += UartLoopbackTakeSent().size();
     }
     benchmark::ClobberMemory();

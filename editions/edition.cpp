@@ -39,6 +39,7 @@ static const Slot kSlots[] = {
     {"shutdown", [](const EditionForms& e) { return e.program.shutDown != nullptr; }},
     {"start values", [](const EditionForms& e) { return e.startValues != nullptr; }},
     {"recognition pass", [](const EditionForms& e) { return e.recognition.pass != nullptr; }},
+    {"recognition runs", [](const EditionForms& e) { return e.recognition.quietRun != nullptr; }},
     {"recognition table", [](const EditionForms& e) { return e.recognition.rows != nullptr; }},
     {"send transform", [](const EditionForms& e) { return e.wireText != nullptr; }},
     {"command-line limit", [](const EditionForms& e) { return e.commandLineLimit != nullptr; }},

@@ -63,6 +63,9 @@ struct ProgramForms {
 
 struct RecognitionForms {
   void (*pass)();     // after each character taken in the terminal window
+  // How many leading characters of a run the pass would only note (their
+  // arrival noted); the host stream takes those in one go.
+  int (*quietRun)(const char* s, int n);
   const Check* rows;  // the table the pass walks, for the replay's names
   int count;
 };

@@ -28,7 +28,7 @@ const EditionForms kEdition2 = {
     DrawHelpImage2,
     ProgramForms{StartUp2, ShutDown2},
     StartValues2,
-    RecognitionForms{Recognise2, checkTable2.data(), kCheckRows2},
+    RecognitionForms{Recognise2, QuietRun2, checkTable2.data(), kCheckRows2},
     WireText2,
     RadioLineLimit,
     NavigationForms{SectorLockSteers2, SteerToDestination2, CheckArrival2, AutopilotOff2, SectorLockOff2},

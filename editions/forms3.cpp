@@ -28,7 +28,7 @@ const EditionForms kEdition3 = {
     DrawHelpImage3,
     ProgramForms{StartUp, ShutDown},
     SettingsDefaults,  // the settings record, until the file is read
-    RecognitionForms{Recognise, checkTable.data(), kCheckRows},
+    RecognitionForms{Recognise, QuietRun, checkTable.data(), kCheckRows},
     WireText,
     TypedLineLimit,
     NavigationForms{SectorLockApplies, SteerToDestination, CheckArrival, AutopilotOff, SectorLockOff},

@@ -22,6 +22,7 @@ void ResetProgram() {
   AnsiInit();
   HostStreamInit();
   hostCharacterHook = edition->recognition.pass;
+  hostQuietRunHook = edition->recognition.quietRun;
   online = false;
   exitRequested = false;
   loggingOn = false;

@@ -220,3 +220,4 @@ static const CheckDispatch checkDispatch2 = kDispatch2;
 const CheckTable checkTableOlder = {checkTable2.data(), kCheckRows2, &checkDispatch2};
 
 void Recognise2() { RecogniseWith(checkTableOlder); }
+int QuietRun2(const char* s, int n) { return QuietRunWith(checkTableOlder, s, n); }

@@ -11,3 +11,5 @@ extern const CheckTable checkTableOlder;
 
 // Runs after every character appended while the terminal window is current.
 void Recognise2();
+// Characters the pass would only note; see QuietRunWith.
+int QuietRun2(const char* s, int n);

@@ -58,6 +58,9 @@ inline void TextPutGlyph(uint8_t c) {
   // The cursor wraps as soon as the last column is written.
   if (++text.x > text.right - text.left + 1) TextWrapLine();
 }
+// n TextPutGlyph calls for glyphs that fit the cursor's row (n at most
+// TextWidth() - TextWhereX() + 1): the last one wraps as it would.
+void TextPutGlyphs(const uint8_t* s, int n);
 void TextWrite(const char* s, int n);
 void TextWrite(const char* s);  // NUL-terminated
 void TextWriteLn(const char* s);  // s, CR, LF

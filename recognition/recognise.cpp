@@ -230,4 +230,99 @@ void RecogniseWith(const CheckTable& t) {
   if (rows) TryRows(rows);
 }
 
+// The buffer as it will stand while a run is appended: the text held
+// before it, then the run's characters; `end` of them taken so far.
+struct Joined {
+  const char* held;
+  int heldLength;
+  const char* run;
+  int end;
+  char At(int back) const {  // back places before the last character
+    int i = end - 1 - back;
+    return i >= 0 ? run[i] : held[heldLength + i];
+  }
+  bool EndsWith(std::string_view p) const {
+    int n = static_cast<int>(p.size());
+    int fromRun = n < end ? n : end;
+    if (std::memcmp(run + end - fromRun, p.data() + n - fromRun, fromRun) != 0) return false;
+    return std::memcmp(held + heldLength - (n - fromRun), p.data(), n - fromRun) == 0;
+  }
+};
+
+// NoteKey would find none of these phrases newly held.
+static bool NoneNewlyHeld(const Joined& j, int length, uint64_t phrases) {
+  for (uint64_t maybe = phrases & ~notes.held; maybe; maybe &= maybe - 1) {
+    std::string_view p = dispatch->held[std::countr_zero(maybe)];
+    if (length >= static_cast<int>(p.size()) && j.EndsWith(p)) return false;
+  }
+  return true;
+}
+
+// TryRows would pass over every one of these rows before its test.
+static bool NoneTried(const Joined& j, int length, uint64_t rows) {
+  const CheckDispatch& d = *dispatch;
+  for (; rows; rows &= rows - 1) {
+    int row = std::countr_zero(rows);
+    const GuardEntry& g = d.guards[row];
+    if (length <= g.moreThan || (g.at && j.At(g.back) != g.at) || (g.last && j.At(0) != g.last)) continue;
+    if (!IsHeld(d.rowAlso[row]) || !IsHeld(d.rowAlso2[row])) continue;
+    return false;
+  }
+  return true;
+}
+
+// Where a key may end in a run: true when the pass would only note it,
+// and then it is noted (the rows set aside for later places).
+[[gnu::noinline]] static bool QuietKey(const Joined& j, int length, uint64_t place, uint64_t rows,
+                                       uint64_t phrases, uint64_t tried) {
+  const CheckDispatch& d = *dispatch;
+  for (int a = 0; a < d.anchors; a++)
+    if (d.anchorBack[a] == 0) tried |= rows & d.anchorRows[a];
+  if (!NoneNewlyHeld(j, length, phrases) || !NoneTried(j, length, tried)) return false;
+  for (int a = 0; a < d.anchors; a++)
+    if (d.anchorBack[a] != 0) notes.keyed[(place + d.anchorBack[a]) % kKeyHistory] |= rows & d.anchorRows[a];
+  notes.keyed[place % kKeyHistory] = 0;
+  return true;
+}
+
+int QuietRunWith(const CheckTable& t, const char* s, int n) {
+  const CaptureBuffer& c = captureBuffer;
+  // The passes would first catch the notes up, or start another table's.
+  if (&t != table || notes.emptied != c.emptied || notes.seen != c.appended) return 0;
+  // Once the buffer is full its front moves a place a character; a held
+  // phrase's first occurrence leaving it would send the pass searching.
+  int room = c.limit - c.length;
+  uint64_t front = CaptureFirstPlace();
+  if (notes.earliest != UINT64_MAX && notes.earliest - front + room < static_cast<uint64_t>(n))
+    n = static_cast<int>(notes.earliest - front) + room;
+  const CheckDispatch& d = *dispatch;
+  const uint64_t ready = notes.ready;
+  uint64_t r0 = notes.rowsBegun[0], r1 = notes.rowsBegun[1], r2 = notes.rowsBegun[2];
+  uint64_t p0 = notes.phrasesBegun[0], p1 = notes.phrasesBegun[1], p2 = notes.phrasesBegun[2];
+  const uint64_t place = c.appended;
+  int i = 0;
+  for (; i < n; i++) {
+    uint8_t ch = static_cast<uint8_t>(s[i]);
+    const CharKeys& k = d.byChar[ch];
+    uint64_t rows = k.rows[0] & r0;
+    uint64_t phrases = k.phrases[0] & p0;
+    uint64_t tried = notes.keyed[(place + i) % kKeyHistory] | (d.byLast[ch] & ready);
+    if (rows | phrases | tried) {
+      int length = i < room ? c.length + i + 1 : c.limit;
+      if (!QuietKey(Joined{CaptureText(), c.length, s, i + 1}, length, place + i, rows, phrases, tried)) break;
+    }
+    r0 = k.rows[1] & r1;
+    r1 = k.rows[2] & r2;
+    r2 = k.rows[3];
+    p0 = k.phrases[1] & p1;
+    p1 = k.phrases[2] & p2;
+    p2 = k.phrases[3];
+  }
+  notes.rowsBegun[0] = r0, notes.rowsBegun[1] = r1, notes.rowsBegun[2] = r2;
+  notes.phrasesBegun[0] = p0, notes.phrasesBegun[1] = p1, notes.phrasesBegun[2] = p2;
+  notes.seen += i;
+  return i;
+}
+
 void Recognise() { RecogniseWith(checkTable3); }
+int QuietRun(const char* s, int n) { return QuietRunWith(checkTable3, s, n); }

@@ -32,6 +32,8 @@ inline void CaptureAppend(char c) {
   b.store[b.start + b.length++] = c;
   b.appended++;
 }
+// n CaptureAppend calls, leaving the store as they would.
+void CaptureAppendRun(const char* s, int n);
 void CaptureClear();
 inline int CaptureLength() { return captureBuffer.length; }
 // The text, contiguous, CaptureLength() characters.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -21,6 +22,9 @@ bool loggingOn = false;
 
 static void NoHook() {}
 void (*hostCharacterHook)() = NoHook;
+// Until a pass is installed that can tell, every character goes alone.
+static int NoneQuiet(const char*, int) { return 0; }
+int (*hostQuietRunHook)(const char* s, int n) = NoneQuiet;
 
 const char kClosingFrameLine[] = "\r\n   +------------------------------+";
 
@@ -56,6 +60,19 @@ static bool LogAppend(char ch) {
   do n = write(hostStream.logFd, &ch, 1);
   while (n < 0 && errno == EINTR);
   return n == 1;
+}
+
+// Writes as many of the n characters as it can; the number written
+// before the first that failed, as one LogAppend each would have it.
+static int LogAppendRun(const uint8_t* s, int n) {
+  int done = 0;
+  while (done < n) {
+    ssize_t w = write(hostStream.logFd, s + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<int>(w);
+  }
+  return done;
 }
 
 // The line feed rule, on the text's first character; false when that
@@ -172,6 +189,60 @@ void HostStreamByte(uint8_t b) {
   RouteByte(b);
 }
 
+// Glyphs the emulator hands back unchanged, into the terminal window and
+// the capture buffer, as one HostStreamByte each but for the pass.
+static void ShowAndCapture(const uint8_t* s, int n) {
+  // Every one of them would set the same attribute.
+  AnsiTranslatePlain(s[n - 1]);
+  for (int i = 0; i < n;) {
+    int k = std::min(n - i, text.right - text.left + 2 - text.x);
+    TextPutGlyphs(s + i, k);
+    i += k;
+  }
+  CaptureAppendRun(reinterpret_cast<const char*>(s), n);
+  hostStream.lastCharacter = s[n - 1];
+}
+
+// A run the pass has already noted. A log write that fails does so at one
+// character, after which the rest is taken unlogged.
+static void TakeQuietRun(const uint8_t* s, int n) {
+  int logged = loggingOn ? LogAppendRun(s, n) : n;
+  if (logged == n) return ShowAndCapture(s, n);
+  ShowAndCapture(s, logged + 1);
+  FallingSweep();
+  LogClose();
+  edition->panel.draw();
+  if (logged + 1 < n) ShowAndCapture(s + logged + 1, n - logged - 1);
+}
+
+// Where the glyphs from s[i] end, no further than n.
+static int GlyphsEnd(const uint8_t* s, int i, int n) {
+  while (i < n && s[i] >= 0x20) i++;
+  return i;
+}
+
+void HostStreamRun(const uint8_t* s, int n) {
+  int glyphsEnd = 0;  // s[i] up to here are glyphs
+  for (int i = 0; i < n;) {
+    if (currentWindow == edition->windows.terminal) {
+      if (glyphsEnd <= i) glyphsEnd = GlyphsEnd(s, i, n);
+      // Outside a sequence, glyphs pass through the emulator unchanged.
+      int plain = ansi.pendingLength == 0 ? glyphsEnd - i : 0;
+      int quiet = plain ? hostQuietRunHook(reinterpret_cast<const char*>(s + i), plain) : 0;
+      if (quiet) TakeQuietRun(s + i, quiet);
+      i += quiet;
+      // The byte after a run is one the pass has work for, or no glyph.
+      if (i < n) HostStreamByte(s[i++]);
+      continue;
+    }
+    // Between two bytes a pass's clock step saves the current window's
+    // record. The sensor window's is read again when the next scan opens
+    // it (its attribute carries over), so it is kept as a pass keeps it.
+    SaveWindow(&windowRecords[currentWindow]);
+    HostStreamByte(s[i++]);
+  }
+}
+
 void HostStreamStep() {
   if (!PortByteWaiting()) return;
   HostStreamByte(PortReadByte());
@@ -186,13 +257,7 @@ void HostStreamBurst(long budgetNs) {
     const uint8_t* run;
     int n = PortPeekRun(&run, kBurstRun);
     if (n == 0) return;
-    for (int i = 0; i < n; i++) {
-      // Between two bytes a pass's clock step saves the current window's
-      // record. The sensor window's is read again when the next scan opens
-      // it (its attribute carries over), so it is kept as a pass keeps it.
-      if (currentWindow != edition->windows.terminal) SaveWindow(&windowRecords[currentWindow]);
-      HostStreamByte(run[i]);
-    }
+    HostStreamRun(run, n);
     PortTake(n);
     if (ClockMonotonicNs() >= deadline) return;
   }

@@ -17,6 +17,9 @@ extern bool loggingOn;  // the log file is open
 // Runs after each character taken while the terminal window is current;
 // the frame installs the edition's recognition pass.
 extern void (*hostCharacterHook)();
+// How many leading characters of a run the hook would only note, noting
+// them; installed with the hook, so that the two agree.
+extern int (*hostQuietRunHook)(const char* s, int n);
 
 // The closing frame line of the host's scan table.
 extern const char kClosingFrameLine[];
@@ -37,6 +40,8 @@ void HostStreamStep();
 void HostStreamBurst(long budgetNs);
 // Routes one byte as the step does after taking it from the port.
 void HostStreamByte(uint8_t b);
+// Routes n bytes as a burst does, the same as one HostStreamByte each.
+void HostStreamRun(const uint8_t* s, int n);
 
 // Logging: opens the log for appending (creating it), or closes it.
 bool LogOpen();
