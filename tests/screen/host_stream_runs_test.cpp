@@ -178,6 +178,11 @@ std::string EveryPhrase(const EditionForms& e) {
         g.out += g.Below(2) ? " 1234 (5)?" : std::string(190, 'x') + ")?";
         g.out += "\r\n";
       }
+      // Out of the sensor window again, if a scan header took it there:
+      // a table row, then the closing frame line and three characters.
+      g.out += "\r|";
+      g.out += kClosingFrameLine;
+      g.out += "\r\n>\r\n";
     }
   }
   return g.out;
