@@ -104,7 +104,7 @@ void TextWriteChar(uint8_t c) {
 void TextPutGlyphs(const uint8_t* s, int n) {
   int row = text.top + text.y - 1;
   if (row >= 0 && row < video.rows) {
-    Cell* at = &video.cells[row * video.cols + text.left + text.x - 1];
+    Cell* at = VideoRow(row) + text.left + text.x - 1;
     for (int i = 0; i < n; i++) at[i] = Cell{s[i], text.attr};
   }
   text.x += n;

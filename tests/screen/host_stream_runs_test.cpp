@@ -38,6 +38,12 @@ uint64_t Fnv(const void* p, size_t n, uint64_t h = 1469598103934665603ull) {
   return h;
 }
 
+uint64_t VideoDigest() {
+  uint64_t h = Fnv(&video.rows, sizeof video.rows);
+  for (int r = 0; r < video.rows; r++) h = Fnv(VideoRow(r), video.cols * sizeof(Cell), h);
+  return h;
+}
+
 // The capture buffer's counts when the stream began: they run on over
 // the program's whole life.
 uint64_t appendedBefore;
@@ -48,7 +54,7 @@ std::string Seen() {
   std::ostringstream o;
   o << "at " << captureBuffer.appended - appendedBefore << " emptied " << captureBuffer.emptied - emptiedBefore << " window " << currentWindow
     << " cursor " << text.left << ',' << text.top << ',' << text.x << ',' << text.y << " attr " << int(text.attr)
-    << " video " << Fnv(video.cells, sizeof video.cells) << " buffer [" << std::string(CaptureText(), CaptureLength())
+    << " video " << VideoDigest() << " buffer [" << std::string(CaptureText(), CaptureLength())
     << "]";
   return o.str();
 }
