@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "config/config.h"
 #include "editions/edition.h"
@@ -106,29 +107,33 @@ static int Decimal(long value, char* out) {
   return n;
 }
 
-// Copies text into out, a text of size characters with its end (cut).
-static void CopyText(char* out, int size, const char* text) {
+// Copies text into out, a text of size characters with its end (cut);
+// returns its length.
+static int CopyText(char* out, int size, const char* text) {
   int n = static_cast<int>(strnlen(text, size - 1));
   std::memcpy(out, text, n);
   out[n] = 0;
+  return n;
 }
 
 // value right-aligned in width cells, or width x's when it needs more.
-static void FitRight(long value, int width, char* out) {
+static int FitRight(long value, int width, char* out) {
   char digits[kFieldTextMax];
   int n = Decimal(value, digits);
   if (n > width) {
     std::memset(out, 'x', width);
     out[width] = 0;
-    return;
+    return width;
   }
   std::memset(out, ' ', width - n);
   std::memcpy(out + width - n, digits, n + 1);
+  return width;
 }
 
-static void Placeholder(int width, char* out) {
+static int Placeholder(int width, char* out) {
   std::memset(out, 'x', width);
   out[width] = 0;
+  return width;
 }
 
 // Rounds to the nearest integer, halves to even.
@@ -197,109 +202,89 @@ static const MotionShow kMotionShows[] = {
     {'O', "Orbit", kValueAttr},   {'S', " stop", kStopAttr},
 };
 
-// A formatter fills out and attr; false means the field is not drawn.
-using FieldFormat = bool (*)(int width, char* out, uint8_t* attr);
+// A formatter fills out and attr and returns the text's length; -1 means
+// the field is not drawn.
+using FieldFormat = int (*)(int width, char* out, uint8_t* attr);
 
-static bool CurrentSpeedText(int, char* out, uint8_t* attr) {
+static int CurrentSpeedText(int, char* out, uint8_t* attr) {
   for (const MotionShow& m : kMotionShows) {
     if (m.state != ship.motionState) continue;
-    CopyText(out, kFieldTextMax, m.text ? m.text : SpeedText(ship.speed, &currentSpeedMemo));
     *attr = m.attr;
-    return true;
+    return CopyText(out, kFieldTextMax, m.text ? m.text : SpeedText(ship.speed, &currentSpeedMemo));
   }
-  return false;
+  return -1;
 }
 
-static bool DesiredSpeedText(int, char* out, uint8_t* attr) {
+static int DesiredSpeedText(int, char* out, uint8_t* attr) {
   float v = ship.desiredSpeed;
-  if (v < 0) return false;
+  if (v < 0) return -1;
   *attr = v >= 1 ? kWarpAttr : v > 0 ? kImpulseAttr : kStopAttr;
-  CopyText(out, kFieldTextMax, SpeedText(v, &desiredSpeedMemo));
-  return true;
+  return CopyText(out, kFieldTextMax, SpeedText(v, &desiredSpeedMemo));
 }
 
-static bool HeadingText(int width, char* out, uint8_t* attr) {
+static int HeadingText(int width, char* out, uint8_t* attr) {
   *attr = kValueAttr;
-  if (ship.heading < 0)
-    Placeholder(width, out);
-  else
-    FitRight(ship.heading, width, out);
-  return true;
+  return ship.heading < 0 ? Placeholder(width, out) : FitRight(ship.heading, width, out);
 }
 
-static bool DesiredHeadingText(int width, char* out, uint8_t* attr) {
+static int DesiredHeadingText(int width, char* out, uint8_t* attr) {
   *attr = kValueAttr;
-  if (ship.desiredHeading < 0 || ship.desiredHeading > 359)
-    Placeholder(width, out);
-  else
-    FitRight(ship.desiredHeading, width, out);
-  return true;
+  if (ship.desiredHeading < 0 || ship.desiredHeading > 359) return Placeholder(width, out);
+  return FitRight(ship.desiredHeading, width, out);
 }
 
-static bool SectorText(int32_t value, int width, char* out, uint8_t* attr) {
+static int SectorText(int32_t value, int width, char* out, uint8_t* attr) {
   *attr = ship.sectorKnown && panel.atPerimeter ? kPerimeterAttr : kValueAttr;
-  if (ship.sectorKnown)
-    FitRight(value, width, out);
-  else
-    Placeholder(width, out);
-  return true;
+  return ship.sectorKnown ? FitRight(value, width, out) : Placeholder(width, out);
 }
 
-static bool SectorXText(int width, char* out, uint8_t* attr) { return SectorText(ship.sectorX, width, out, attr); }
-static bool SectorYText(int width, char* out, uint8_t* attr) { return SectorText(ship.sectorY, width, out, attr); }
+static int SectorXText(int width, char* out, uint8_t* attr) { return SectorText(ship.sectorX, width, out, attr); }
+static int SectorYText(int width, char* out, uint8_t* attr) { return SectorText(ship.sectorY, width, out, attr); }
 
-static bool DestinationText(int32_t value, int width, char* out, uint8_t* attr) {
+static int DestinationText(int32_t value, int width, char* out, uint8_t* attr) {
   *attr = kValueAttr;
-  if (ship.sectorLock)
-    FitRight(value, width, out);
-  else
-    Placeholder(width, out);
-  return true;
+  return ship.sectorLock ? FitRight(value, width, out) : Placeholder(width, out);
 }
 
-static bool DestinationXText(int width, char* out, uint8_t* attr) {
+static int DestinationXText(int width, char* out, uint8_t* attr) {
   return DestinationText(ship.destinationX, width, out, attr);
 }
-static bool DestinationYText(int width, char* out, uint8_t* attr) {
+static int DestinationYText(int width, char* out, uint8_t* attr) {
   return DestinationText(ship.destinationY, width, out, attr);
 }
 
-static bool BearingLockText(int width, char* out, uint8_t* attr) {
+static int BearingLockText(int width, char* out, uint8_t* attr) {
   *attr = kValueAttr;
-  FitRight(ship.bearingLock, width, out);
-  return true;
+  return FitRight(ship.bearingLock, width, out);
 }
 
-static bool OneChar(char c, char* out, uint8_t* attr) {
+// A NUL character is an empty text: nothing is written.
+static int OneChar(char c, char* out, uint8_t* attr) {
   out[0] = c;
   out[1] = 0;
   *attr = kValueAttr;
-  return true;
+  return c ? 1 : 0;
 }
 
-static bool PlanetText(int, char* out, uint8_t* attr) { return OneChar(ship.planet, out, attr); }
-static bool TargetText(int, char* out, uint8_t* attr) { return OneChar(ship.target, out, attr); }
-static bool SpreadText(int, char* out, uint8_t* attr) { return OneChar(ship.phaserSpread, out, attr); }
+static int PlanetText(int, char* out, uint8_t* attr) { return OneChar(ship.planet, out, attr); }
+static int TargetText(int, char* out, uint8_t* attr) { return OneChar(ship.target, out, attr); }
+static int SpreadText(int, char* out, uint8_t* attr) { return OneChar(ship.phaserSpread, out, attr); }
 
 // Left-aligned: one digit is followed by a blank.
-static bool DelayText(int width, char* out, uint8_t* attr) {
+static int DelayText(int width, char* out, uint8_t* attr) {
   *attr = kValueAttr;
   char digits[kFieldTextMax];
   int n = Decimal(ship.mineDelay, digits);
-  if (n > width) {
-    Placeholder(width, out);
-  } else {
-    std::memcpy(out, digits, n);
-    std::memset(out + n, ' ', width - n);
-    out[width] = 0;
-  }
-  return true;
+  if (n > width) return Placeholder(width, out);
+  std::memcpy(out, digits, n);
+  std::memset(out + n, ' ', width - n);
+  out[width] = 0;
+  return width;
 }
 
-static bool LineStateText(int, char* out, uint8_t* attr) {
-  CopyText(out, kFieldTextMax, online ? "ONLINE " : "offline");
+static int LineStateText(int, char* out, uint8_t* attr) {
   *attr = kPanelAttr;
-  return true;
+  return CopyText(out, kFieldTextMax, online ? "ONLINE " : "offline");
 }
 
 struct PanelField {
@@ -310,13 +295,15 @@ struct PanelField {
 
 // In drawing order. A speed text longer than its field is written whole,
 // over the frame beside it.
-static const PanelField kPanelFields[] = {
+constexpr PanelField kPanelFields[] = {
     {33, 4, 5, CurrentSpeedText},  {41, 4, 5, DesiredSpeedText}, {34, 5, 3, HeadingText},
     {42, 5, 3, DesiredHeadingText}, {7, 4, 6, SectorXText},       {7, 5, 6, SectorYText},
     {16, 4, 6, DestinationXText},  {16, 5, 6, DestinationYText}, {51, 5, 4, BearingLockText},
     {78, 2, 1, PlanetText},        {78, 3, 1, TargetText},       {78, 4, 1, SpreadText},
     {78, 5, 2, DelayText},         {61, 5, 7, LineStateText},
 };
+constexpr int kPanelFieldCount = sizeof kPanelFields / sizeof kPanelFields[0];
+constexpr int kPanelRowCount = static_cast<int>(kPanelCells.size());
 
 // ---- indicators ----
 
@@ -331,14 +318,14 @@ static bool AutoOrbitOn() { return ship.autoOrbit; }
 static bool LoggingOn() { return loggingOn; }
 
 struct Indicator {
-  const char* label;
+  std::string_view label;
   int col, row;  // in the indicator column
   bool (*on)();
   uint8_t onAttr;
   bool (*drawn)();
 };
 
-static const Indicator kIndicators[] = {
+constexpr Indicator kIndicators[] = {
     {"Shld", 2, 3, ShieldsOn, kStopAttr, Always},
     {"Clk", 3, 5, CloakOn, kStopAttr, Always},
     {"Pha", 3, 7, PhasersArmed, kWarpAttr, FireModeKnown},
@@ -347,6 +334,87 @@ static const Indicator kIndicators[] = {
     {"Orb", 3, 13, AutoOrbitOn, kStopAttr, Always},
     {"Log", 3, 15, LoggingOn, kValueAttr, Always},
 };
+constexpr int kIndicatorCount = sizeof kIndicators / sizeof kIndicators[0];
+
+// ---- the rows as last put together ----
+
+// Every redraw writes each row whole, so whatever overwrote the panel
+// since is painted over; only the putting together of a row's cells is
+// skipped while the texts in it are those it was last made from.
+
+constexpr int kComposedMax = kVideoCols + kFieldTextMax;
+
+struct ComposedRow {
+  Cell cells[kComposedMax];
+  int n;
+};
+
+// A field's text as last formatted; n -1: not drawn.
+struct FieldShown {
+  int n;
+  uint8_t attr;
+  char text[kFieldTextMax];
+};
+
+struct IndicatorShown {
+  bool drawn;
+  uint8_t attr;
+};
+
+static ComposedRow bodyRows[kPanelRowCount];
+static ComposedRow indicatorRows[kIndicatorHeight];
+static FieldShown fieldsShown[kPanelFieldCount];
+static IndicatorShown indicatorsShown[kIndicatorCount];
+static bool rowsComposed = false;
+
+// A row put together from cells starting at column 1 writes the same
+// cells as its parts one by one only when no part leaves a gap after it.
+constexpr bool FieldsJoinTheirRows() {
+  for (const PanelField& f : kPanelFields) {
+    if (f.row < 1 || f.row > kPanelRowCount || f.col < 1) return false;
+    if (f.col > kPanelCells[f.row - 1].n + 1) return false;
+    if (f.col - 1 + kFieldTextMax - 1 > kComposedMax) return false;
+  }
+  for (const Indicator& i : kIndicators) {
+    if (i.row < 1 || i.row > kIndicatorHeight || i.col < 1) return false;
+    if (i.col - 1 + static_cast<int>(i.label.size()) > kIndicatorCells[1].n) return false;
+  }
+  return kIndicatorCells[0].n == kIndicatorCells[1].n && kIndicatorCells[2].n == kIndicatorCells[1].n;
+}
+static_assert(FieldsJoinTheirRows(), "every field and label overlaps or touches its row");
+
+static void PutText(ComposedRow* r, int col, const char* s, int n, uint8_t attr) {
+  for (int i = 0; i < n; i++) r->cells[col - 1 + i] = Cell{static_cast<uint8_t>(s[i]), attr};
+  if (col - 1 + n > r->n) r->n = col - 1 + n;
+}
+
+static void ComposeBodyRow(int row) {
+  ComposedRow& r = bodyRows[row - 1];
+  const CellRow& fixed = kPanelCells[row - 1];
+  std::memcpy(r.cells, fixed.cells, fixed.n * sizeof(Cell));
+  r.n = fixed.n;
+  for (int i = 0; i < kPanelFieldCount; i++) {
+    const FieldShown& v = fieldsShown[i];
+    if (kPanelFields[i].row == row && v.n > 0) PutText(&r, kPanelFields[i].col, v.text, v.n, v.attr);
+  }
+}
+
+static void ComposeIndicatorRow(int row) {
+  ComposedRow& r = indicatorRows[row - 1];
+  const CellRow& fixed = kIndicatorCells[row == 1 ? 0 : row == kIndicatorHeight ? 2 : 1];
+  std::memcpy(r.cells, fixed.cells, fixed.n * sizeof(Cell));
+  r.n = fixed.n;
+  for (int i = 0; i < kIndicatorCount; i++) {
+    const Indicator& d = kIndicators[i];
+    if (d.row == row && indicatorsShown[i].drawn)
+      PutText(&r, d.col, d.label.data(), static_cast<int>(d.label.size()), indicatorsShown[i].attr);
+  }
+}
+
+static bool SameField(const FieldShown& a, const FieldShown& b) {
+  if (a.n != b.n) return false;
+  return a.n < 0 || (a.attr == b.attr && std::memcmp(a.text, b.text, a.n) == 0);
+}
 
 // ---- command frame ----
 
@@ -361,32 +429,39 @@ static const char* NoBody() { return ""; }
 // The first row whose condition holds gives the text.
 struct FrameText {
   bool (*when)();
-  const char* open;
+  std::string_view open;
   const char* (*body)();
-  const char* close;
+  std::string_view close;
 };
 
-static const FrameText kTitles[] = {
+constexpr FrameText kTitles[] = {
     {PromptOpen, "\xB5 ", PromptBody, " \xC6"},                       // ╡ prompt ╞
     {ShipNamed, "\xBE ", ShipBody, " \xD4"},                          // ╛ ship ╘
     {Always, "\xBE Vantarion Control Panel V1.14", NoBody, " \xD4"},  // ╛ ... ╘
 };
 
-static const FrameText kCommanderLines[] = {
+constexpr FrameText kCommanderLines[] = {
     {CommanderNamed, "\xB5 Commander ", CommanderBody, " \xC6"},  // ╡ Commander name ╞
     {Always, "\xB5 Commander unknown", NoBody, " \xC6"},          // ╡ Commander unknown ╞
 };
 
-static void ChooseText(const FrameText* rows, char* out, int size) {
+// Copies at most size - n - 1 characters of s after out's first n.
+static int Append(char* out, int n, int size, const char* s, int length) {
+  if (length > size - n - 1) length = size - n - 1;
+  std::memcpy(out + n, s, length);
+  return n + length;
+}
+
+// Returns the text's length.
+static int ChooseText(const FrameText* rows, char* out, int size) {
   for (const FrameText* r = rows;; r++) {
     if (!r->when()) continue;
-    const char* parts[] = {r->open, r->body(), r->close};
-    int n = 0;
-    for (const char* p : parts) {
-      CopyText(out + n, size - n, p);
-      n += static_cast<int>(std::strlen(out + n));
-    }
-    return;
+    const char* body = r->body();
+    int n = Append(out, 0, size, r->open.data(), static_cast<int>(r->open.size()));
+    n = Append(out, n, size, body, static_cast<int>(strnlen(body, size)));
+    n = Append(out, n, size, r->close.data(), static_cast<int>(r->close.size()));
+    out[n] = 0;
+    return n;
   }
 }
 
@@ -398,21 +473,77 @@ static void MoveEdges(int left, int top, int right, int bottom) {
   text.y = y;
 }
 
+// The command frame's top and bottom edges with their texts, as last put
+// together for a frame of `width` (0: none yet).
+struct FrameShown {
+  int width;
+  int titleLength, commanderLength;
+  char title[kPromptTextMax + 8];
+  char commander[kCommanderNameMax + 24];
+  Cell top[kVideoCols], bottom[kVideoCols];
+};
+
+static FrameShown frameShown;
+
+// Where the commander line starts on the bottom edge, in the frame's
+// inner columns.
+static int CommanderColumn(int length) { return (81 - length) / 2; }
+
+// The edges as DrawBox and the commander line leave them in a frame three
+// rows high: the title centred in the top edge, the commander line on the
+// bottom one cut at the inner window's right edge.
+static void ComposeFrameEdges(int w) {
+  FrameShown& s = frameShown;
+  const FrameSet& f = kDoubleFrame;
+  s.top[0] = Cell{f.topLeft, kPanelAttr};
+  s.bottom[0] = Cell{f.bottomLeft, kPanelAttr};
+  for (int i = 1; i < w - 1; i++) {
+    s.top[i] = Cell{f.top, kPanelAttr};
+    s.bottom[i] = Cell{f.bottom, kPanelAttr};
+  }
+  s.top[w - 1] = Cell{f.topRight, kPanelAttr};
+  s.bottom[w - 1] = Cell{f.bottomRight, kPanelAttr};
+  int len = s.titleLength < w - 2 ? s.titleLength : w - 2;
+  for (int i = 0; i < len; i++) s.top[(w - len) / 2 + i] = Cell{static_cast<uint8_t>(s.title[i]), kPanelAttr};
+  int x = CommanderColumn(s.commanderLength);
+  for (int i = 0; i < s.commanderLength && x + i <= w - 2; i++)
+    s.bottom[x + i] = Cell{static_cast<uint8_t>(s.commander[i]), kPanelAttr};
+  s.width = w;
+}
+
 // The command window's record describes its typing area; the frame is
 // drawn around the whole window and the record saved as it was.
 static void DrawCommandFrame() {
   RestoreWindow(windowRecords[edition->windows.command]);
   MoveEdges(-1, 0, 3, 0);  // back over the prompt sign and the length counter
   UnframeWindow();
-  char title[kPromptTextMax + 8];
-  ChooseText(kTitles, title, sizeof title);
-  DrawBox(title, kDoubleFrame, kPanelAttr, kPanelAttr);
-  char commander[kCommanderNameMax + 24];
-  ChooseText(kCommanderLines, commander, sizeof commander);
-  int x = (81 - static_cast<int>(std::strlen(commander))) / 2;
-  MoveEdges(0, 0, 0, 1);  // the frame's bottom edge
-  WriteAt(x, 2, commander, kPanelAttr);
-  MoveEdges(0, 0, 0, -1);
+  char title[sizeof frameShown.title];
+  int titleLength = ChooseText(kTitles, title, sizeof title);
+  char commander[sizeof frameShown.commander];
+  int commanderLength = ChooseText(kCommanderLines, commander, sizeof commander);
+  int w = TextWidth();
+  int x = CommanderColumn(commanderLength);
+  if (TextHeight() == 3 && w >= 3 && w <= kVideoCols && x >= 1) {
+    FrameShown& s = frameShown;
+    if (s.width != w || s.titleLength != titleLength || s.commanderLength != commanderLength ||
+        std::memcmp(s.title, title, titleLength) != 0 || std::memcmp(s.commander, commander, commanderLength) != 0) {
+      std::memcpy(s.title, title, titleLength + 1);
+      std::memcpy(s.commander, commander, commanderLength + 1);
+      s.titleLength = titleLength;
+      s.commanderLength = commanderLength;
+      ComposeFrameEdges(w);
+    }
+    WriteCellsAt(1, 1, s.top, w);
+    FillAt(1, 2, 1, kDoubleFrame.left, kPanelAttr);
+    FillAt(w, 2, 1, kDoubleFrame.right, kPanelAttr);
+    WriteCellsAt(1, 3, s.bottom, w);
+    MoveEdges(1, 1, -1, -1);  // inside the frame, as DrawBox leaves it
+  } else {
+    DrawBox(title, kDoubleFrame, kPanelAttr, kPanelAttr);
+    MoveEdges(0, 0, 0, 1);  // the frame's bottom edge
+    WriteAt(x, 2, commander, commanderLength, kPanelAttr);
+    MoveEdges(0, 0, 0, -1);
+  }
   FillAt(1, 1, 1, '>', kPanelAttr);
   MoveEdges(1, 0, -3, 0);
   FillAt(text.x, text.y, 1, kMarkerChar, kMarkerAttr);
@@ -421,33 +552,53 @@ static void DrawCommandFrame() {
 
 static void DrawPanelBody() {
   RestoreWindow(windowRecords[edition->windows.panel]);
-  int row = 1;
-  for (const CellRow& r : kPanelCells) WriteCellsAt(1, row++, r.cells, r.n);
   if (ship.sectorKnown) CheckPerimeter();
-  for (const PanelField& f : kPanelFields) {
-    char value[kFieldTextMax];
-    uint8_t attr;
-    if (f.format(f.width, value, &attr)) WriteAt(f.col, f.row, value, attr);
+  bool changed[kPanelRowCount + 1] = {};
+  for (int i = 0; i < kPanelFieldCount; i++) {
+    const PanelField& f = kPanelFields[i];
+    FieldShown now;
+    now.attr = 0;
+    now.n = f.format(f.width, now.text, &now.attr);
+    if (SameField(now, fieldsShown[i])) continue;
+    fieldsShown[i] = now;
+    changed[f.row] = true;
+  }
+  for (int row = 1; row <= kPanelRowCount; row++) {
+    if (changed[row] || !rowsComposed) ComposeBodyRow(row);
+    WriteCellsAt(1, row, bodyRows[row - 1].cells, bodyRows[row - 1].n);
   }
 }
 
 static void DrawIndicators() {
   RestoreWindow(windowRecords[edition->windows.indicator]);
-  const std::array<CellRow, 3>& r = kIndicatorCells;
-  WriteCellsAt(1, 1, r[0].cells, r[0].n);
-  for (int row = 2; row < kIndicatorHeight; row++) WriteCellsAt(1, row, r[1].cells, r[1].n);
-  WriteCellsAt(1, kIndicatorHeight, r[2].cells, r[2].n);
-  for (const Indicator& i : kIndicators)
-    if (i.drawn()) WriteAt(i.col, i.row, i.label, i.on() ? i.onAttr : kOffAttr);
+  bool changed[kIndicatorHeight + 1] = {};
+  for (int i = 0; i < kIndicatorCount; i++) {
+    const Indicator& d = kIndicators[i];
+    IndicatorShown now = {d.drawn(), d.on() ? d.onAttr : kOffAttr};
+    IndicatorShown& was = indicatorsShown[i];
+    if (now.drawn == was.drawn && (!now.drawn || now.attr == was.attr)) continue;
+    was = now;
+    changed[d.row] = true;
+  }
+  for (int row = 1; row <= kIndicatorHeight; row++) {
+    if (changed[row] || !rowsComposed) ComposeIndicatorRow(row);
+    WriteCellsAt(1, row, indicatorRows[row - 1].cells, indicatorRows[row - 1].n);
+  }
 }
 
 void PanelInit() { panel = PanelState{false, 0, 0}; }
+
+void PanelForget() {
+  rowsComposed = false;
+  frameShown.width = 0;
+}
 
 void DrawPanelNewer() {
   SaveWindow(&windowRecords[currentWindow]);
   DrawCommandFrame();
   DrawPanelBody();
   DrawIndicators();
+  rowsComposed = true;
   RestoreWindow(windowRecords[currentWindow]);
 }
 
