@@ -139,9 +139,44 @@ static int Placeholder(int width, char* out) {
 // Rounds to the nearest integer, halves to even.
 static double RoundEven(double v) { return std::nearbyint(v); }
 
+// k / 10^decimals with that many decimals, at least one digit before
+// the point; k >= 0, decimals >= 1.
+static void FixedPoint(long k, int decimals, char* out) {
+  char digits[24];
+  int n = Decimal(k, digits);
+  char padded[32];
+  int zeros = n > decimals ? 0 : decimals + 1 - n;
+  std::memset(padded, '0', zeros);
+  std::memcpy(padded + zeros, digits, n);
+  int whole = zeros + n - decimals;
+  std::memcpy(out, padded, whole);
+  out[whole] = '.';
+  std::memcpy(out + whole + 1, padded + whole, decimals);
+  out[whole + 1 + decimals] = 0;
+}
+
 // The fewest decimals that keep the text at five characters.
 static void FormatSpeedInto(float v, char* s, int size) {
   double d = v;
+  // A float times 10, 100 or 1000 is exact in a double, so rounding the
+  // product to even is the rounding printf does; signs, huge values and
+  // non-numbers go the long way.
+  if (std::isfinite(d) && !std::signbit(d) && d < 1e15 && size >= 24) {
+    if (RoundEven(d) > 9999) {
+      Decimal(static_cast<long>(RoundEven(d)), s);
+    } else if (RoundEven(d * 10) > 9999) {
+      int n = Decimal(static_cast<long>(RoundEven(d)), s);
+      s[n] = '.';
+      s[n + 1] = 0;
+    } else if (RoundEven(d * 100) > 9999) {
+      FixedPoint(static_cast<long>(RoundEven(d * 10)), 1, s);
+    } else if (RoundEven(d * 1000) > 9999) {
+      FixedPoint(static_cast<long>(RoundEven(d * 100)), 2, s);
+    } else {
+      FixedPoint(static_cast<long>(RoundEven(d * 1000)), 3, s);
+    }
+    return;
+  }
   if (RoundEven(d) > 9999)
     std::snprintf(s, size, "%.0f", RoundEven(d));
   else if (RoundEven(d * 10) > 9999)
@@ -411,9 +446,16 @@ static void ComposeIndicatorRow(int row) {
   }
 }
 
+// Field texts are a few characters: a plain loop beats a call.
+static bool SameText(const char* a, const char* b, int n) {
+  for (int i = 0; i < n; i++)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 static bool SameField(const FieldShown& a, const FieldShown& b) {
   if (a.n != b.n) return false;
-  return a.n < 0 || (a.attr == b.attr && std::memcmp(a.text, b.text, a.n) == 0);
+  return a.n < 0 || (a.attr == b.attr && SameText(a.text, b.text, a.n));
 }
 
 // ---- command frame ----

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -71,6 +73,47 @@ TEST(FormatSpeed, FewestDecimalsInFiveCharacters) {
       {10001.5f, "10002"}, {-3.0f, "-3.000"},    // an unreadable report, written whole
   };
   for (const Case& c : cases) EXPECT_EQ(FormatSpeed(c.v), c.text) << c.v;
+}
+
+// The printf recipe the speed text follows: the reference for the texts
+// the panel puts together by hand.
+static std::string SpeedByPrintf(float v) {
+  double d = v;
+  char s[400];
+  if (std::nearbyint(d) > 9999)
+    std::snprintf(s, sizeof s, "%.0f", std::nearbyint(d));
+  else if (std::nearbyint(d * 10) > 9999)
+    std::snprintf(s, sizeof s, "%.0f.", std::nearbyint(d));
+  else if (std::nearbyint(d * 100) > 9999)
+    std::snprintf(s, sizeof s, "%.1f", d);
+  else if (std::nearbyint(d * 1000) > 9999)
+    std::snprintf(s, sizeof s, "%.2f", d);
+  else
+    std::snprintf(s, sizeof s, "%.3f", d);
+  return s;
+}
+
+TEST(FormatSpeed, RoundsAsPrintfAtEveryScale) {
+  std::vector<float> values = {0.0f, -0.0f, 0.0005f, 0.0015f, 0.0025f, 9.9995f, 99.995f, 999.95f, 9999.5f,
+                               99999.5f, 1e15f, 1e30f, -0.0004f, -7.5f, INFINITY, -INFINITY, NAN};
+  // Steps of 1/1024 hold every exact tie of the last decimal shown.
+  for (int i = 0; i <= 110000; i++) values.push_back(static_cast<float>(i) / 1024.0f);
+  // Bit patterns spread over every float: signs, huge values, non-numbers.
+  uint32_t x = 12345;
+  for (int i = 0; i < 200000; i++) {
+    x = x * 1664525u + 1013904223u;
+    float f;
+    std::memcpy(&f, &x, sizeof f);
+    values.push_back(f);
+    values.push_back(std::ldexp(static_cast<float>(x >> 8), -(static_cast<int>(x & 31))));
+  }
+  for (float v : values) {
+    std::string want = SpeedByPrintf(v);
+    if (FormatSpeed(v) != want) {
+      ADD_FAILURE() << "value " << v << ": " << FormatSpeed(v) << " instead of " << want;
+      break;
+    }
+  }
 }
 
 TEST_F(PanelTest, CurrentSpeedByMotionState) {
