@@ -10,9 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include <algorithm>
+
+#include "commands/hotkeys.h"
 #include "commands/prompts.h"
 #include "config/config.h"
+#include "editions/edition.h"
 #include "frame/frame.h"
+#include "frame/start_screens.h"
+#include "platform/keys.h"
+#include "platform/uart.h"
+#include "recognition/sensor_display.h"
 #include "platform/clock.h"
 #include "platform/tone.h"
 #include "recognition/ship_state.h"
@@ -506,4 +514,169 @@ TEST_F(PanelTest, RedrawPaintsOverWhatWasWrittenSince) {
   ship.heading = 7;
   DrawPanel();
   EXPECT_EQ(PanelText(34, 5, 3), "  7");
+}
+
+// ---- redraws that keep rows from the last one ----
+
+// Everything a redraw leaves behind: every cell, the text layer, the
+// window records, the perimeter state and the beeps.
+struct PanelOutcome {
+  std::string cells;
+  TextLayer layer;
+  WindowRecord records[kMaxWindows + 1];
+  bool atPerimeter;
+  int beeps;
+};
+
+static PanelOutcome Outcome() {
+  PanelOutcome o;
+  for (int row = 1; row <= video.rows; row++) {
+    o.cells += ScreenText(row);
+    for (int col = 1; col <= video.cols; col++) o.cells += static_cast<char>(ScreenAttr(col, row));
+  }
+  o.layer = text;
+  std::memcpy(o.records, windowRecords, sizeof o.records);
+  o.atPerimeter = panel.atPerimeter;
+  o.beeps = Beeps();
+  return o;
+}
+
+static uint8_t dialogSaved[kVideoMaxRows * kVideoCols * 2];
+
+// A dialog over the middle of the screen, the panel's left part included.
+static void DialogWindow() { TextWindow(19, 12, 59, 19); }
+
+static void OpenDialog() {
+  DialogWindow();
+  SaveArea(dialogSaved);
+  DrawBox("\xB5 Save the settings? \xC6", kDoubleFrame, 0x4F, 0x4F);
+  TextSetAttr(0x4F);
+  TextClrScr();
+  TextWrite("Y/N");
+  RestoreWindow(windowRecords[currentWindow]);
+}
+
+static void CloseDialog() {
+  DialogWindow();
+  RestoreArea(dialogSaved);
+  RestoreWindow(windowRecords[currentWindow]);
+}
+
+static void InWindow(int w, void (*draw)()) {
+  SaveWindow(&windowRecords[currentWindow]);
+  RestoreWindow(windowRecords[w]);
+  draw();
+  RestoreWindow(windowRecords[currentWindow]);
+}
+
+static void TypingArea() { windowRecords[3] = WindowRecord{2, kRows - 2, 75, kRows - 2, 1, 1, 0x1A}; }
+
+struct PanelStep {
+  const char* what;
+  void (*act)();
+};
+
+// Ship-state changes and the things that write over the panel between
+// two redraws, in an order where each leaves the next something to undo.
+static const PanelStep kPanelSteps[] = {
+    {"start", [] {}},
+    {"impulse", [] { ship.motionState = 'I'; ship.speed = 0.35f; }},
+    {"nothing changed", [] {}},
+    {"dialog over the panel", OpenDialog},
+    {"heading under the dialog", [] { ship.heading = 123; }},
+    {"dialog closed over an older panel", CloseDialog},
+    {"speed text longer than its field", [] { ship.motionState = 'W'; ship.speed = 1e30f; }},
+    {"short speed again", [] { ship.speed = 12.0f; }},
+    {"full-screen clear", [] { InWindow(edition->windows.full, TextClrScr); }},
+    {"ship named and a prompt open", [] {
+       std::strcpy(ship.shipName, "Imperial Cruiser: The Nova");
+       std::strcpy(promptText, "Exit VTRX?  Y/N");
+     }},
+    {"prompt closed, commander named", [] {
+       promptText[0] = 0;
+       std::strcpy(ship.commanderName, "Picard");
+     }},
+    {"sensor display opened", [] {
+       const char header[] = "Sector scan centered at 12,34";
+       OpenSensorDisplay(header, sizeof header - 1);
+     }},
+    {"rows into the sensor window", [] { HostFeed("  1  *   @   .\r\n  2  .   .   +\r\n"); }},
+    {"help page over the screen", [] {
+       InWindow(edition->windows.help, [] {
+         if (helpImage) RestoreArea(helpImage);
+       });
+     }},
+    {"help screen shown and closed", [] {
+       KeyPush(' ');
+       ShowHelpScreen();
+     }},
+    {"perimeter reached", [] {
+       ship.sectorKnown = true;
+       ship.sectorX = 32000;
+     }},
+    {"fire mode unknown, shields up", [] {
+       ship.fireMode = 'X';
+       ship.shieldsUp = true;
+     }},
+    {"no motion state, no desired speed", [] {
+       ship.motionState = '?';
+       ship.desiredSpeed = -1;
+     }},
+    {"planet without a designator", [] { ship.planet = 0; }},
+    {"sector inside again, phasers armed", [] {
+       ship.sectorX = 5;
+       ship.fireMode = 'P';
+     }},
+    {"screen set up anew with 25 rows", [] { ResetScreen(25); }},
+    {"and with 50 rows", [] {
+       ResetScreen(kRows);
+       TypingArea();
+     }},
+    {"logging and online", [] {
+       loggingOn = true;
+       online = true;
+     }},
+    {"nothing changed after all that", [] {}},
+};
+
+// The steps from a fresh start screen; with `forget` every redraw puts
+// every row together anew.
+static std::vector<PanelOutcome> RunPanelSteps(bool forget) {
+  FreshScreen(kRows);
+  UartUseLoopback(true);
+  PortOpen(1);
+  DrawStartScreens();
+  ToneRecordClear();
+  std::vector<PanelOutcome> outcomes;
+  for (const PanelStep& s : kPanelSteps) {
+    s.act();
+    if (forget) PanelForget();
+    DrawPanel();
+    outcomes.push_back(Outcome());
+  }
+  ReleaseStartScreens();
+  PortClose();
+  UartUseLoopback(false);
+  return outcomes;
+}
+
+TEST_F(PanelTest, KeptRowsLeaveWhatAFullRedrawLeaves) {
+  std::vector<PanelOutcome> full = RunPanelSteps(true);
+  std::vector<PanelOutcome> kept = RunPanelSteps(false);
+  ASSERT_EQ(full.size(), kept.size());
+  for (size_t i = 0; i < full.size(); i++) {
+    SCOPED_TRACE(kPanelSteps[i].what);
+    const PanelOutcome& a = full[i];
+    const PanelOutcome& b = kept[i];
+    size_t differs = std::mismatch(a.cells.begin(), a.cells.end(), b.cells.begin(), b.cells.end()).first -
+                     a.cells.begin();
+    EXPECT_EQ(differs, a.cells.size()) << "first different cell byte " << differs;
+    EXPECT_TRUE(SameLayer(a.layer, b.layer));
+    for (int w = 1; w <= kMaxWindows; w++) EXPECT_TRUE(SameRecord(a.records[w], b.records[w])) << "window " << w;
+    EXPECT_EQ(a.atPerimeter, b.atPerimeter);
+    EXPECT_EQ(a.beeps, b.beeps);
+  }
+  // The steps reach what they are about.
+  EXPECT_EQ(full.back().beeps, 1);
+  EXPECT_NE(full[3].cells, full[2].cells);  // the dialog shows beside the panel
 }
