@@ -601,7 +601,7 @@ static void DrawPanelBody() {
     FieldShown now;
     now.attr = 0;
     now.n = f.format(f.width, now.text, &now.attr);
-    if (SameField(now, fieldsShown[i])) continue;
+    if (rowsComposed && SameField(now, fieldsShown[i])) continue;
     fieldsShown[i] = now;
     changed[f.row] = true;
   }
@@ -618,7 +618,7 @@ static void DrawIndicators() {
     const Indicator& d = kIndicators[i];
     IndicatorShown now = {d.drawn(), d.on() ? d.onAttr : kOffAttr};
     IndicatorShown& was = indicatorsShown[i];
-    if (now.drawn == was.drawn && (!now.drawn || now.attr == was.attr)) continue;
+    if (rowsComposed && now.drawn == was.drawn && (!now.drawn || now.attr == was.attr)) continue;
     was = now;
     changed[d.row] = true;
   }

@@ -27,8 +27,8 @@ void ClockTickNewer();
 
 // Start values: not at the perimeter, no animation chosen.
 void PanelInit();
-// Drops the rows the panel keeps from its last redraw: the next one puts
-// every row together again from the ship state.
+// Drops what the panel keeps from its last redraw: the next one formats
+// every text and puts every row together again from the ship state.
 void PanelForget();
 
 // The edition's panel. Repaints the command frame, the panel and the indicator column from the
