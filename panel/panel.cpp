@@ -30,8 +30,6 @@ constexpr uint8_t kPerimeterAttr = 0x9B;  // blinking light cyan on blue
 constexpr uint8_t kMarkerAttr = 0x9A;     // blinking light green on blue
 constexpr uint8_t kMarkerChar = 0x0F;     // ☼
 
-constexpr int kFieldTextMax = 32;
-
 // ---- static text ----
 
 constexpr const char* kPanelRows[] = {
@@ -67,25 +65,6 @@ constexpr const char* kIndicatorRows[] = {
 };
 constexpr int kIndicatorHeight = 17;
 
-// The static rows as cells: copied whole on every redraw.
-struct CellRow {
-  Cell cells[kVideoCols];
-  int n;
-};
-
-constexpr CellRow CellsOf(const char* s, uint8_t attr) {
-  CellRow r{};
-  for (; s[r.n] && r.n < kVideoCols; r.n++) r.cells[r.n] = Cell{static_cast<uint8_t>(s[r.n]), attr};
-  return r;
-}
-
-template <int N>
-constexpr std::array<CellRow, N> CellRowsOf(const char* const (&rows)[N], uint8_t attr) {
-  std::array<CellRow, N> cells{};
-  for (int i = 0; i < N; i++) cells[i] = CellsOf(rows[i], attr);
-  return cells;
-}
-
 constexpr auto kPanelCells = CellRowsOf(kPanelRows, kPanelAttr);
 constexpr auto kIndicatorCells = CellRowsOf(kIndicatorRows, kPanelAttr);
 
@@ -95,7 +74,7 @@ constexpr auto kIndicatorCells = CellRowsOf(kIndicatorRows, kPanelAttr);
 // texts are put together by hand rather than through the printf family.
 
 // The decimal digits of value, with a minus sign; returns their count.
-static int Decimal(long value, char* out) {
+int DecimalText(long value, char* out) {
   char reversed[24];
   unsigned long v = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
   int n = 0;
@@ -119,7 +98,7 @@ static int CopyText(char* out, int size, const char* text) {
 // value right-aligned in width cells, or width x's when it needs more.
 static int FitRight(long value, int width, char* out) {
   char digits[kFieldTextMax];
-  int n = Decimal(value, digits);
+  int n = DecimalText(value, digits);
   if (n > width) {
     std::memset(out, 'x', width);
     out[width] = 0;
@@ -143,7 +122,7 @@ static double RoundEven(double v) { return std::nearbyint(v); }
 // the point; k >= 0, decimals >= 1.
 static void FixedPoint(long k, int decimals, char* out) {
   char digits[24];
-  int n = Decimal(k, digits);
+  int n = DecimalText(k, digits);
   char padded[32];
   int zeros = n > decimals ? 0 : decimals + 1 - n;
   std::memset(padded, '0', zeros);
@@ -163,9 +142,9 @@ static void FormatSpeedInto(float v, char* s, int size) {
   // non-numbers go the long way.
   if (std::isfinite(d) && !std::signbit(d) && d < 1e15 && size >= 24) {
     if (RoundEven(d) > 9999) {
-      Decimal(static_cast<long>(RoundEven(d)), s);
+      DecimalText(static_cast<long>(RoundEven(d)), s);
     } else if (RoundEven(d * 10) > 9999) {
-      int n = Decimal(static_cast<long>(RoundEven(d)), s);
+      int n = DecimalText(static_cast<long>(RoundEven(d)), s);
       s[n] = '.';
       s[n + 1] = 0;
     } else if (RoundEven(d * 100) > 9999) {
@@ -203,10 +182,10 @@ struct SpeedMemo {
   char text[64];
 };
 
-static SpeedMemo currentSpeedMemo = {0, false, {}};
-static SpeedMemo desiredSpeedMemo = {0, false, {}};
+static SpeedMemo speedMemos[2];
 
-static const char* SpeedText(float v, SpeedMemo* memo) {
+const char* SpeedTextKept(float v, int slot) {
+  SpeedMemo* memo = &speedMemos[slot];
   uint32_t bits;
   std::memcpy(&bits, &v, sizeof bits);
   if (!memo->valid || memo->bits != bits) {
@@ -245,7 +224,7 @@ static int CurrentSpeedText(int, char* out, uint8_t* attr) {
   for (const MotionShow& m : kMotionShows) {
     if (m.state != ship.motionState) continue;
     *attr = m.attr;
-    return CopyText(out, kFieldTextMax, m.text ? m.text : SpeedText(ship.speed, &currentSpeedMemo));
+    return CopyText(out, kFieldTextMax, m.text ? m.text : SpeedTextKept(ship.speed, 0));
   }
   return -1;
 }
@@ -254,7 +233,7 @@ static int DesiredSpeedText(int, char* out, uint8_t* attr) {
   float v = ship.desiredSpeed;
   if (v < 0) return -1;
   *attr = v >= 1 ? kWarpAttr : v > 0 ? kImpulseAttr : kStopAttr;
-  return CopyText(out, kFieldTextMax, SpeedText(v, &desiredSpeedMemo));
+  return CopyText(out, kFieldTextMax, SpeedTextKept(v, 1));
 }
 
 static int HeadingText(int width, char* out, uint8_t* attr) {
@@ -309,7 +288,7 @@ static int SpreadText(int, char* out, uint8_t* attr) { return OneChar(ship.phase
 static int DelayText(int width, char* out, uint8_t* attr) {
   *attr = kValueAttr;
   char digits[kFieldTextMax];
-  int n = Decimal(ship.mineDelay, digits);
+  int n = DecimalText(ship.mineDelay, digits);
   if (n > width) return Placeholder(width, out);
   std::memcpy(out, digits, n);
   std::memset(out + n, ' ', width - n);
@@ -377,19 +356,6 @@ constexpr int kIndicatorCount = sizeof kIndicators / sizeof kIndicators[0];
 // since is painted over; only the putting together of a row's cells is
 // skipped while the texts in it are those it was last made from.
 
-constexpr int kComposedMax = kVideoCols + kFieldTextMax;
-
-struct ComposedRow {
-  Cell cells[kComposedMax];
-  int n;
-};
-
-// A field's text as last formatted; n -1: not drawn.
-struct FieldShown {
-  int n;
-  uint8_t attr;
-  char text[kFieldTextMax];
-};
 
 struct IndicatorShown {
   bool drawn;
@@ -398,7 +364,7 @@ struct IndicatorShown {
 
 static ComposedRow bodyRows[kPanelRowCount];
 static ComposedRow indicatorRows[kIndicatorHeight];
-static FieldShown fieldsShown[kPanelFieldCount];
+static FieldText fieldsShown[kPanelFieldCount];
 static IndicatorShown indicatorsShown[kIndicatorCount];
 static bool rowsComposed = false;
 
@@ -418,7 +384,7 @@ constexpr bool FieldsJoinTheirRows() {
 }
 static_assert(FieldsJoinTheirRows(), "every field and label overlaps or touches its row");
 
-static void PutText(ComposedRow* r, int col, const char* s, int n, uint8_t attr) {
+void PutText(ComposedRow* r, int col, const char* s, int n, uint8_t attr) {
   for (int i = 0; i < n; i++) r->cells[col - 1 + i] = Cell{static_cast<uint8_t>(s[i]), attr};
   if (col - 1 + n > r->n) r->n = col - 1 + n;
 }
@@ -429,7 +395,7 @@ static void ComposeBodyRow(int row) {
   std::memcpy(r.cells, fixed.cells, fixed.n * sizeof(Cell));
   r.n = fixed.n;
   for (int i = 0; i < kPanelFieldCount; i++) {
-    const FieldShown& v = fieldsShown[i];
+    const FieldText& v = fieldsShown[i];
     if (kPanelFields[i].row == row && v.n > 0) PutText(&r, kPanelFields[i].col, v.text, v.n, v.attr);
   }
 }
@@ -453,7 +419,7 @@ static bool SameText(const char* a, const char* b, int n) {
   return true;
 }
 
-static bool SameField(const FieldShown& a, const FieldShown& b) {
+bool SameFieldText(const FieldText& a, const FieldText& b) {
   if (a.n != b.n) return false;
   return a.n < 0 || (a.attr == b.attr && SameText(a.text, b.text, a.n));
 }
@@ -519,17 +485,13 @@ static void MoveEdges(int left, int top, int right, int bottom) {
 // together for a frame of `width` (0: none yet).
 struct FrameShown {
   int width;
-  int titleLength, commanderLength;
-  char title[kPromptTextMax + 8];
-  char commander[kCommanderNameMax + 24];
+  int titleLength, commanderLength, commanderCol;
+  char title[kFrameTitleMax];
+  char commander[kFrameCommanderMax];
   Cell top[kVideoCols], bottom[kVideoCols];
 };
 
 static FrameShown frameShown;
-
-// Where the commander line starts on the bottom edge, in the frame's
-// inner columns.
-static int CommanderColumn(int length) { return (81 - length) / 2; }
 
 // The edges as DrawBox and the commander line leave them in a frame three
 // rows high: the title centred in the top edge, the commander line on the
@@ -547,32 +509,35 @@ static void ComposeFrameEdges(int w) {
   s.bottom[w - 1] = Cell{f.bottomRight, kPanelAttr};
   int len = s.titleLength < w - 2 ? s.titleLength : w - 2;
   for (int i = 0; i < len; i++) s.top[(w - len) / 2 + i] = Cell{static_cast<uint8_t>(s.title[i]), kPanelAttr};
-  int x = CommanderColumn(s.commanderLength);
+  int x = s.commanderCol;
   for (int i = 0; i < s.commanderLength && x + i <= w - 2; i++)
     s.bottom[x + i] = Cell{static_cast<uint8_t>(s.commander[i]), kPanelAttr};
   s.width = w;
 }
 
-// The command window's record describes its typing area; the frame is
-// drawn around the whole window and the record saved as it was.
-static void DrawCommandFrame() {
+static bool FrameTextsKept(int w, const char* title, int titleLength, const char* commander, int commanderLength,
+                           int commanderCol) {
+  const FrameShown& s = frameShown;
+  return s.width == w && s.titleLength == titleLength && s.commanderLength == commanderLength &&
+         s.commanderCol == commanderCol && std::memcmp(s.title, title, titleLength) == 0 &&
+         std::memcmp(s.commander, commander, commanderLength) == 0;
+}
+
+void DrawCommandFrameOf(const char* title, int titleLength, const char* commander, int commanderLength,
+                        int commanderCol) {
   RestoreWindow(windowRecords[edition->windows.command]);
   MoveEdges(-1, 0, 3, 0);  // back over the prompt sign and the length counter
   UnframeWindow();
-  char title[sizeof frameShown.title];
-  int titleLength = ChooseText(kTitles, title, sizeof title);
-  char commander[sizeof frameShown.commander];
-  int commanderLength = ChooseText(kCommanderLines, commander, sizeof commander);
   int w = TextWidth();
-  int x = CommanderColumn(commanderLength);
-  if (TextHeight() == 3 && w >= 3 && w <= kVideoCols && x >= 1) {
+  if (TextHeight() == 3 && w >= 3 && w <= kVideoCols && commanderCol >= 1 && titleLength < kFrameTitleMax &&
+      commanderLength < kFrameCommanderMax) {
     FrameShown& s = frameShown;
-    if (s.width != w || s.titleLength != titleLength || s.commanderLength != commanderLength ||
-        std::memcmp(s.title, title, titleLength) != 0 || std::memcmp(s.commander, commander, commanderLength) != 0) {
-      std::memcpy(s.title, title, titleLength + 1);
-      std::memcpy(s.commander, commander, commanderLength + 1);
+    if (!FrameTextsKept(w, title, titleLength, commander, commanderLength, commanderCol)) {
+      std::memcpy(s.title, title, titleLength);
+      std::memcpy(s.commander, commander, commanderLength);
       s.titleLength = titleLength;
       s.commanderLength = commanderLength;
+      s.commanderCol = commanderCol;
       ComposeFrameEdges(w);
     }
     WriteCellsAt(1, 1, s.top, w);
@@ -583,7 +548,7 @@ static void DrawCommandFrame() {
   } else {
     DrawBox(title, kDoubleFrame, kPanelAttr, kPanelAttr);
     MoveEdges(0, 0, 0, 1);  // the frame's bottom edge
-    WriteAt(x, 2, commander, commanderLength, kPanelAttr);
+    WriteAt(commanderCol, 2, commander, commanderLength, kPanelAttr);
     MoveEdges(0, 0, 0, -1);
   }
   FillAt(1, 1, 1, '>', kPanelAttr);
@@ -592,16 +557,24 @@ static void DrawCommandFrame() {
   SaveWindow(&windowRecords[edition->windows.command]);
 }
 
+static void DrawCommandFrame() {
+  char title[kFrameTitleMax];
+  int titleLength = ChooseText(kTitles, title, sizeof title);
+  char commander[kFrameCommanderMax];
+  int commanderLength = ChooseText(kCommanderLines, commander, sizeof commander);
+  DrawCommandFrameOf(title, titleLength, commander, commanderLength, (81 - commanderLength) / 2);
+}
+
 static void DrawPanelBody() {
   RestoreWindow(windowRecords[edition->windows.panel]);
   if (ship.sectorKnown) CheckPerimeter();
   bool changed[kPanelRowCount + 1] = {};
   for (int i = 0; i < kPanelFieldCount; i++) {
     const PanelField& f = kPanelFields[i];
-    FieldShown now;
+    FieldText now;
     now.attr = 0;
     now.n = f.format(f.width, now.text, &now.attr);
-    if (rowsComposed && SameField(now, fieldsShown[i])) continue;
+    if (rowsComposed && SameFieldText(now, fieldsShown[i])) continue;
     fieldsShown[i] = now;
     changed[f.row] = true;
   }

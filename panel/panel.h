@@ -1,7 +1,10 @@
 // The control panel, the indicator column, the command frame and the clock.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "platform/video.h"
 
 constexpr int kAnimationGroups = 5;
 constexpr int kAnimationFrames = 10;   // rows per group
@@ -58,3 +61,59 @@ struct ClockForm {
 };
 // The clock and the animation frame at f's places.
 void ClockTickAt(const ClockForm& f);
+
+// ---- what both editions' panels are put together from ----
+
+constexpr int kFieldTextMax = 32;
+
+// A field's text as formatted for one redraw; n -1: not drawn.
+struct FieldText {
+  int n;
+  uint8_t attr;
+  char text[kFieldTextMax];
+};
+bool SameFieldText(const FieldText& a, const FieldText& b);
+
+// Fixed rows as cells, made at compile time.
+struct CellRow {
+  Cell cells[kVideoCols];
+  int n;
+};
+
+constexpr CellRow CellsOf(const char* s, uint8_t attr) {
+  CellRow r{};
+  for (; s[r.n] && r.n < kVideoCols; r.n++) r.cells[r.n] = Cell{static_cast<uint8_t>(s[r.n]), attr};
+  return r;
+}
+
+template <int N>
+constexpr std::array<CellRow, N> CellRowsOf(const char* const (&rows)[N], uint8_t attr) {
+  std::array<CellRow, N> cells{};
+  for (int i = 0; i < N; i++) cells[i] = CellsOf(rows[i], attr);
+  return cells;
+}
+
+// A row from column 1 as a fixed row with texts over it: written in one
+// go it leaves the cells its parts written one by one would, as long as
+// no text starts past the cells before it.
+constexpr int kComposedMax = kVideoCols + kFieldTextMax;
+struct ComposedRow {
+  Cell cells[kComposedMax];
+  int n;
+};
+void PutText(ComposedRow* r, int col, const char* s, int n, uint8_t attr);
+
+// The decimal digits of value, with a minus sign; returns their count.
+int DecimalText(long value, char* out);
+// FormatSpeed's text, formatted again only when v differs from the value
+// last asked of the slot (0 the current speed, 1 the desired one).
+const char* SpeedTextKept(float v, int slot);
+
+constexpr int kFrameTitleMax = kPromptTextMax + 128;
+constexpr int kFrameCommanderMax = 64;
+// The frame around the command window with the title centred in its top
+// edge and the commander line from commanderCol (the frame's inner
+// columns) on its bottom edge, the prompt sign and the typing marker;
+// the command window's record is saved as it was.
+void DrawCommandFrameOf(const char* title, int titleLength, const char* commander, int commanderLength,
+                        int commanderCol);
