@@ -1,7 +1,6 @@
 #include "older/panel2.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "commands/prompts.h"
@@ -60,47 +59,58 @@ constexpr bool PanelRowsFit() {
 }
 static_assert(PanelRowsFit(), "the panel box is 32 columns wide");
 
+constexpr auto kPanelCells2 = CellRowsOf(kPanelRows2, kPanelAttr);
+constexpr int kPanelRowCount2 = static_cast<int>(kPanelCells2.size());
+
 // ---- field texts ----
 
-constexpr int kFieldMax = 16;
+// The panel is redrawn after almost every recognised message, so its
+// texts are put together by hand rather than through the printf family.
+
+constexpr int kFieldMax = 16;  // a field's text is cut to one less
 
 // value right-aligned in width cells; false when it needs more.
 static bool FitRight(long value, int width, char* out) {
   char digits[24];
-  int n = std::snprintf(digits, sizeof digits, "%ld", value);
+  int n = DecimalText(value, digits);
   if (n > width) return false;
   std::memset(out, ' ', width - n);
   std::memcpy(out + width - n, digits, n + 1);
   return true;
 }
 
-static void Xs(int width, char* out) {
+static int Xs(int width, char* out) {
   std::memset(out, 'x', width);
   out[width] = 0;
+  return width;
 }
 
 int FormatSector2(int sector, char* out) {
-  if (!InGalaxy(galaxy, sector)) {
-    Xs(5, out);
-    return 5;
-  }
+  if (!InGalaxy(galaxy, sector)) return Xs(5, out);
   char digits[24];
-  int n = std::snprintf(digits, sizeof digits, "%d", sector);
-  if (n > 5) {
-    Xs(5, out);
-    return 5;
-  }
+  int n = DecimalText(sector, digits);
+  if (n > 5) return Xs(5, out);
   if (n >= 4) {
     std::memcpy(out, digits, n + 1);
     return n;
   }
   FitRight(sector, 4, out);
-  std::strcat(out, " ");
+  out[4] = ' ';
+  out[5] = 0;
   return 5;
 }
 
-// A formatter fills out and attr; false means the field is not drawn.
-using FieldFormat = bool (*)(char* out, uint8_t* attr);
+// Copies at most kFieldMax - 1 characters of s; returns their count.
+static int CopyField(char* out, const char* s) {
+  int n = static_cast<int>(strnlen(s, kFieldMax - 1));
+  std::memcpy(out, s, n);
+  out[n] = 0;
+  return n;
+}
+
+// A formatter fills out and attr and returns the text's length; -1 means
+// the field is not drawn.
+using FieldFormat = int (*)(char* out, uint8_t* attr);
 
 struct MotionShow {
   char state;
@@ -113,96 +123,89 @@ static const MotionShow kMotionShows[] = {
     {'O', "Orbit", kValueAttr},   {'S', " stop", kStopAttr},
 };
 
-static bool CurrentSpeed(char* out, uint8_t* attr) {
+static int CurrentSpeed(char* out, uint8_t* attr) {
   for (const MotionShow& m : kMotionShows) {
     if (m.state != ship.motionState) continue;
-    std::snprintf(out, kFieldMax, "%s", m.text ? m.text : FormatSpeed(ship.speed).c_str());
     *attr = m.attr;
-    return true;
+    return CopyField(out, m.text ? m.text : SpeedTextKept(ship.speed, 0));
   }
-  return false;
+  return -1;
 }
 
-static bool DesiredSpeed(char* out, uint8_t* attr) {
+static int DesiredSpeed(char* out, uint8_t* attr) {
   float v = ship.desiredSpeed;
-  if (v < 0) return false;
+  if (v < 0) return -1;
   *attr = v >= 1 ? kWarpAttr : v > 0 ? kImpulseAttr : kStopAttr;
-  std::snprintf(out, kFieldMax, "%s", FormatSpeed(v).c_str());
-  return true;
+  return CopyField(out, SpeedTextKept(v, 1));
 }
 
 // No case of its own for a negative heading: -1 is " -1".
-static bool Heading(char* out, uint8_t* attr) {
+static int Heading(char* out, uint8_t* attr) {
   *attr = kValueAttr;
   if (!FitRight(ship.heading, 3, out)) Xs(3, out);
-  return true;
+  return 3;
 }
 
-static bool DesiredHeading(char* out, uint8_t* attr) {
+static int DesiredHeading(char* out, uint8_t* attr) {
   *attr = kValueAttr;
   if (ship.desiredHeading < 0 || ship.desiredHeading > 359 || !FitRight(ship.desiredHeading, 3, out)) Xs(3, out);
-  return true;
+  return 3;
 }
 
-static bool Sector(char* out, uint8_t* attr) {
+static int Sector(char* out, uint8_t* attr) {
   CheckEdge();
   *attr = ship2.atEdge ? kEdgeAttr : kValueAttr;
-  FormatSector2(ship2.currentSector, out);
-  return true;
+  return FormatSector2(ship2.currentSector, out);
 }
 
-static bool Destination(char* out, uint8_t* attr) {
+static int Destination(char* out, uint8_t* attr) {
   *attr = kValueAttr;
-  FormatSector2(ship2.destinationSector, out);
-  return true;
+  return FormatSector2(ship2.destinationSector, out);
 }
 
 // The off value 32767 shows as " xxx".
-static bool BearingLock(char* out, uint8_t* attr) {
+static int BearingLock(char* out, uint8_t* attr) {
   *attr = kValueAttr;
-  if (!FitRight(ship.bearingLock, 4, out)) std::strcpy(out, " xxx");
-  return true;
+  if (!FitRight(ship.bearingLock, 4, out)) std::memcpy(out, " xxx", 5);
+  return 4;
 }
 
-static bool OneChar(char c, uint8_t a, char* out, uint8_t* attr) {
+// A NUL character is an empty text: nothing is written.
+static int OneChar(char c, uint8_t a, char* out, uint8_t* attr) {
   out[0] = c;
   out[1] = 0;
   *attr = a;
-  return true;
+  return c ? 1 : 0;
 }
 
 // Auto orbit shows as the planet's colour.
-static bool Planet(char* out, uint8_t* attr) {
+static int Planet(char* out, uint8_t* attr) {
   return OneChar(ship.planet, ship.autoOrbit ? kWarpAttr : kStopAttr, out, attr);
 }
-static bool Target(char* out, uint8_t* attr) { return OneChar(ship.target, kValueAttr, out, attr); }
-static bool Spread(char* out, uint8_t* attr) { return OneChar(ship.phaserSpread, kValueAttr, out, attr); }
+static int Target(char* out, uint8_t* attr) { return OneChar(ship.target, kValueAttr, out, attr); }
+static int Spread(char* out, uint8_t* attr) { return OneChar(ship.phaserSpread, kValueAttr, out, attr); }
 
-static bool LineState(char* out, uint8_t* attr) {
-  std::strcpy(out, online ? "ONLINE " : "offline");
+static int LineState(char* out, uint8_t* attr) {
   *attr = kPanelAttr;
-  return true;
+  return CopyField(out, online ? "ONLINE " : "offline");
 }
 
-static bool Lamp(const char* label, bool on, uint8_t onAttr, char* out, uint8_t* attr) {
-  std::strcpy(out, label);
+static int Lamp(const char* label, bool on, uint8_t onAttr, char* out, uint8_t* attr) {
   *attr = on ? onAttr : kOffAttr;
-  return true;
+  return CopyField(out, label);
 }
 
 static bool FireModeKnown() { return ship.fireMode == 'D' || ship.fireMode == 'P' || ship.fireMode == 'H'; }
 
-static bool Shields(char* out, uint8_t* attr) { return Lamp("Shld", ship.shieldsUp, kStopAttr, out, attr); }
-static bool CloakLamp(char* out, uint8_t* attr) { return Lamp("Clk", ship.cloakOn, kStopAttr, out, attr); }
-static bool Phasers(char* out, uint8_t* attr) {
-  return FireModeKnown() && Lamp("Pha", ship.fireMode == 'P', kWarpAttr, out, attr);
+static int Shields(char* out, uint8_t* attr) { return Lamp("Shld", ship.shieldsUp, kStopAttr, out, attr); }
+static int CloakLamp(char* out, uint8_t* attr) { return Lamp("Clk", ship.cloakOn, kStopAttr, out, attr); }
+static int Phasers(char* out, uint8_t* attr) {
+  return FireModeKnown() ? Lamp("Pha", ship.fireMode == 'P', kWarpAttr, out, attr) : -1;
 }
-static bool HyperPhasers(char* out, uint8_t* attr) {
-  return FireModeKnown() && Lamp("Hyp", ship.fireMode == 'H', kWarpAttr, out, attr);
+static int HyperPhasers(char* out, uint8_t* attr) {
+  return FireModeKnown() ? Lamp("Hyp", ship.fireMode == 'H', kWarpAttr, out, attr) : -1;
 }
-static bool Missiles(char* out, uint8_t* attr) {
-  return Lamp("Mis", ship.missileVolleyArmed, kWarpAttr, out, attr);
-}
+static int Missiles(char* out, uint8_t* attr) { return Lamp("Mis", ship.missileVolleyArmed, kWarpAttr, out, attr); }
 
 struct PanelField2 {
   int col, row;  // in the panel window
@@ -210,69 +213,112 @@ struct PanelField2 {
 };
 
 // In drawing order; the sector's format runs the edge test first.
-static const PanelField2 kPanelFields2[] = {
+constexpr PanelField2 kPanelFields2[] = {
     {7, 3, CurrentSpeed}, {13, 3, DesiredSpeed}, {8, 4, Heading},     {14, 4, DesiredHeading},
     {7, 5, Sector},       {13, 5, Destination},  {13, 6, BearingLock}, {26, 2, Planet},
     {26, 3, Target},      {26, 4, Spread},       {20, 6, LineState},   {28, 2, Shields},
     {29, 3, CloakLamp},   {29, 4, Phasers},      {29, 5, HyperPhasers}, {29, 6, Missiles},
 };
+constexpr int kPanelFieldCount2 = sizeof kPanelFields2 / sizeof kPanelFields2[0];
+
+constexpr bool FieldsJoinTheirRows2() {
+  for (const PanelField2& f : kPanelFields2) {
+    if (f.row < 1 || f.row > kPanelRowCount2 || f.col < 1) return false;
+    if (f.col > kPanelCells2[f.row - 1].n + 1 || f.col - 1 + kFieldMax - 1 > kComposedMax) return false;
+  }
+  return kFieldMax <= kFieldTextMax;
+}
+static_assert(FieldsJoinTheirRows2(), "every field overlaps or touches its row");
+
+// ---- the rows as last put together ----
+
+// Every redraw writes each row whole over whatever is on screen; a row is
+// put together again only when a text in it changed.
+static ComposedRow boxRows[kPanelRowCount2];
+static FieldText fieldsShown2[kPanelFieldCount2];
+static int composedAt2 = -1;  // panelForgets when the rows were last put together
+
+static void ComposeBoxRow(int row) {
+  ComposedRow& r = boxRows[row - 1];
+  const CellRow& fixed = kPanelCells2[row - 1];
+  std::memcpy(r.cells, fixed.cells, fixed.n * sizeof(Cell));
+  r.n = fixed.n;
+  for (int i = 0; i < kPanelFieldCount2; i++) {
+    const FieldText& v = fieldsShown2[i];
+    if (kPanelFields2[i].row == row && v.n > 0) PutText(&r, kPanelFields2[i].col, v.text, v.n, v.attr);
+  }
+}
 
 // ---- command frame ----
 
-static void MoveEdges(int left, int top, int right, int bottom) {
-  int x = text.x, y = text.y;
-  TextWindow(text.left + left, text.top + top, text.right + right, text.bottom + bottom);
-  text.x = x;
-  text.y = y;
+// Copies at most size - n - 1 characters of s after out's first n.
+static int Append(char* out, int n, int size, const char* s, int length) {
+  if (length > size - n - 1) length = size - n - 1;
+  std::memcpy(out + n, s, length);
+  return n + length;
 }
 
-static void ChooseTitle(char* out, int size) {
-  if (promptText[0])
-    std::snprintf(out, size, "\xB5 %s \xC6", promptText);  // ╡ ╞
-  else if (ship2.shipLetter && ship.shipName[0])
-    std::snprintf(out, size, "\xBE Ship %c:  The %s \xD4", ship2.shipLetter, ship.shipName);  // ╛ ╘
-  else if (ship2.shipLetter)
-    std::snprintf(out, size, "\xBE Ship %c:  unknown \xD4", ship2.shipLetter);
-  else
-    std::snprintf(out, size, "\xBE Vantarion Control Panel \xD4");
-  int n = static_cast<int>(std::strlen(out));
+static int AppendText(char* out, int n, int size, const char* s) {
+  return Append(out, n, size, s, static_cast<int>(strnlen(s, size)));
+}
+
+// Returns the title's length.
+static int ChooseTitle(char* out, int size) {
+  int n = 0;
+  if (promptText[0]) {
+    n = AppendText(out, n, size, "\xB5 ");  // ╡
+    n = AppendText(out, n, size, promptText);
+    n = AppendText(out, n, size, " \xC6");  // ╞
+  } else if (ship2.shipLetter) {
+    char letter[2] = {ship2.shipLetter, 0};
+    n = AppendText(out, n, size, "\xBE Ship ");  // ╛
+    n = AppendText(out, n, size, letter);
+    if (ship.shipName[0]) {
+      n = AppendText(out, n, size, ":  The ");
+      n = AppendText(out, n, size, ship.shipName);
+      n = AppendText(out, n, size, " \xD4");  // ╘
+    } else {
+      n = AppendText(out, n, size, ":  unknown \xD4");
+    }
+  } else {
+    n = AppendText(out, n, size, "\xBE Vantarion Control Panel \xD4");
+  }
   for (int i = 0; i < kTitleRuleLength && n < size - 1; i++) out[n++] = static_cast<char>(0xCD);  // ═
   out[n] = 0;
+  return n;
 }
 
 static void DrawCommandFrame2() {
-  RestoreWindow(windowRecords[edition->windows.command]);
-  MoveEdges(-1, 0, 3, 0);  // back over the prompt sign and the length counter
-  UnframeWindow();
-  char title[kPromptTextMax + kShipNameMax + kTitleRuleLength + 32];
-  ChooseTitle(title, sizeof title);
-  DrawBox(title, kDoubleFrame, kPanelAttr, kPanelAttr);
-  char commander[kCommanderNameMax + 24];
-  if (ship.commanderName[0])
-    std::snprintf(commander, sizeof commander, "\xB5 Commander %s \xC6", ship.commanderName);
-  else
-    std::snprintf(commander, sizeof commander, "\xB5 Commander unknown \xC6");
+  char title[kFrameTitleMax];
+  int titleLength = ChooseTitle(title, sizeof title);
+  char commander[kFrameCommanderMax];
+  int n = AppendText(commander, 0, sizeof commander, "\xB5 Commander ");
+  n = AppendText(commander, n, sizeof commander, ship.commanderName[0] ? ship.commanderName : "unknown");
+  n = AppendText(commander, n, sizeof commander, " \xC6");
+  commander[n] = 0;
   // Halves round up.
-  int len = static_cast<int>(std::strlen(commander));
-  int x = static_cast<int>(std::lround((kTerminalColumns - len) / 2.0 + 0.1));
-  MoveEdges(0, 0, 0, 1);  // the frame's bottom edge
-  WriteAt(x, 2, commander, kPanelAttr);
-  MoveEdges(0, 0, 0, -1);
-  FillAt(1, 1, 1, '>', kPanelAttr);
-  MoveEdges(1, 0, -3, 0);
-  FillAt(text.x, text.y, 1, kMarkerChar, kMarkerAttr);
-  SaveWindow(&windowRecords[edition->windows.command]);
+  int x = static_cast<int>(std::lround((kTerminalColumns - n) / 2.0 + 0.1));
+  DrawCommandFrameOf(title, titleLength, commander, n, x);
 }
 
 static void DrawPanelBox2() {
   RestoreWindow(windowRecords[edition->windows.panel]);
-  int row = 1;
-  for (const char* r : kPanelRows2) WriteAt(1, row++, r, kPanelAttr);
-  for (const PanelField2& f : kPanelFields2) {
-    char value[kFieldMax];
-    uint8_t attr;
-    if (f.format(value, &attr)) WriteAt(f.col, f.row, value, attr);
+  bool kept = composedAt2 == panelForgets;
+  bool changed[kPanelRowCount2 + 1] = {};
+  for (int i = 0; i < kPanelFieldCount2; i++) {
+    const PanelField2& f = kPanelFields2[i];
+    FieldText now;
+    now.attr = 0;
+    now.n = f.format(now.text, &now.attr);
+    if (kept && SameFieldText(now, fieldsShown2[i])) continue;
+    fieldsShown2[i] = now;
+    changed[f.row] = true;
   }
+  for (int row = 1; row <= kPanelRowCount2; row++) {
+    if (changed[row] || !kept) ComposeBoxRow(row);
+    WriteCellsAt(1, row, boxRows[row - 1].cells, boxRows[row - 1].n);
+  }
+  composedAt2 = panelForgets;
 }
 
 void DrawPanel2() {

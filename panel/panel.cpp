@@ -366,7 +366,11 @@ static ComposedRow bodyRows[kPanelRowCount];
 static ComposedRow indicatorRows[kIndicatorHeight];
 static FieldText fieldsShown[kPanelFieldCount];
 static IndicatorShown indicatorsShown[kIndicatorCount];
+int panelForgets = 0;
+// The rows are put together from fieldsShown and indicatorsShown as of
+// the last redraw; false after a PanelForget.
 static bool rowsComposed = false;
+static int composedAt = -1;
 
 // A row put together from cells starting at column 1 writes the same
 // cells as its parts one by one only when no part leaves a gap after it.
@@ -604,16 +608,17 @@ static void DrawIndicators() {
 void PanelInit() { panel = PanelState{false, 0, 0}; }
 
 void PanelForget() {
-  rowsComposed = false;
+  panelForgets++;
   frameShown.width = 0;
 }
 
 void DrawPanelNewer() {
+  rowsComposed = composedAt == panelForgets;
   SaveWindow(&windowRecords[currentWindow]);
   DrawCommandFrame();
   DrawPanelBody();
   DrawIndicators();
-  rowsComposed = true;
+  composedAt = panelForgets;
   RestoreWindow(windowRecords[currentWindow]);
 }
 

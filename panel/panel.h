@@ -33,6 +33,9 @@ void PanelInit();
 // Drops what the panel keeps from its last redraw: the next one formats
 // every text and puts every row together again from the ship state.
 void PanelForget();
+// How many times PanelForget was called: a panel whose rows were put
+// together before the last call puts them together anew.
+extern int panelForgets;
 
 // The edition's panel. Repaints the command frame, the panel and the indicator column from the
 // ship state. Leaves the active window, its cursor and attribute as found.

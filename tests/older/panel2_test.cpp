@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "older/sensor2.h"
 #include "older_fixture.h"
+#include "support/panel_steps.h"
 #include "platform/clock.h"
 
 namespace {
@@ -153,6 +155,85 @@ TEST_F(Panel2Test, ClockAndAnimationAtTheirPlaces) {
   EXPECT_EQ(PanelText(19, 5, 8), "12:34:56");
   EXPECT_EQ(PanelText(2, 2, 4), std::string(AnimationCell(panel.animationGroup, panel.animationColumn), 4));
   ClockSetForTest(nullptr);
+}
+
+// ---- redraws that keep rows from the last one ----
+
+// Ship-state changes and writes over the box between two redraws, each
+// leaving the next something to undo.
+const PanelStep kPanelSteps2[] = {
+    {"start", [] {}},
+    {"impulse", [] {
+       ship.motionState = 'I';
+       ship.speed = 0.35f;
+     }},
+    {"nothing changed", [] {}},
+    {"dialog over the box", OpenDialog},
+    {"heading under the dialog", [] { ship.heading = 123; }},
+    {"dialog closed over an older box", CloseDialog},
+    {"speed text longer than its field", [] {
+       ship.motionState = 'W';
+       ship.speed = 1e30f;
+     }},
+    {"short speed again", [] { ship.speed = 12.0f; }},
+    {"full-screen clear", [] { InWindow(edition->windows.full, TextClrScr); }},
+    {"ship letter without a name", [] { ship2.shipLetter = 'B'; }},
+    {"ship named, a prompt open", [] {
+       std::strcpy(ship.shipName, "Nova");
+       std::strcpy(promptText, "Exit VTRX?  Y/N");
+     }},
+    {"prompt closed, commander named", [] {
+       promptText[0] = 0;
+       std::strcpy(ship.commanderName, "Picard");
+     }},
+    {"sensor page opened", [] {
+       const char header[] = "Sector scan (s:121)";
+       OpenSensorPage(header, sizeof header - 1);
+     }},
+    {"help page over the screen", [] {
+       InWindow(edition->windows.help, [] {
+         if (helpImage) RestoreArea(helpImage);
+       });
+     }},
+    {"edge of the galaxy", [] { ship2.currentSector = 100; }},
+    {"four-digit destination", [] {
+       galaxy.highestSector = 1999;
+       ship2.destinationSector = 1234;
+     }},
+    {"fire mode unknown, shields up, auto orbit", [] {
+       ship.fireMode = 'X';
+       ship.shieldsUp = true;
+       ship.autoOrbit = true;
+     }},
+    {"no motion state, no desired speed", [] {
+       ship.motionState = '?';
+       ship.desiredSpeed = -1;
+     }},
+    {"planet without a designator", [] { ship.planet = 0; }},
+    {"inside again, phasers armed, online", [] {
+       ship2.currentSector = 250;
+       ship.fireMode = 'P';
+       online = true;
+     }},
+    {"nothing changed after all that", [] {}},
+};
+
+TEST_F(Panel2Test, KeptRowsLeaveWhatAFullRedrawLeaves) {
+  OlderTearDown();
+  // Each redraw shows the clock and its animation: the same time and
+  // choice for both runs.
+  static TimeOfDay noon = {12, 0, 0, 50};
+  PanelRun run{[] {
+                 FreshOlderScreen();
+                 ClockSetForTest(&noon);
+                 RandomSeed(1);
+               },
+               [] { ClockSetForTest(nullptr); }, [] { return ship2.atEdge; }};
+  std::vector<PanelOutcome> full = ExpectKeptRowsLeaveWhatFullRedrawsLeave(kPanelSteps2, run);
+  // The steps reach what they are about.
+  EXPECT_EQ(full.back().beeps, 1);
+  EXPECT_NE(full[3].cells, full[2].cells);  // the dialog shows beside the box
+  FreshOlderScreen();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/tone.h"
 #include "recognition/ship_state.h"
 #include "serial/port.h"
+#include "support/panel_steps.h"
 #include "support/screen_fixture.h"
 
 constexpr int kRows = 50;
@@ -518,63 +519,7 @@ TEST_F(PanelTest, RedrawPaintsOverWhatWasWrittenSince) {
 
 // ---- redraws that keep rows from the last one ----
 
-// Everything a redraw leaves behind: every cell, the text layer, the
-// window records, the perimeter state and the beeps.
-struct PanelOutcome {
-  std::string cells;
-  TextLayer layer;
-  WindowRecord records[kMaxWindows + 1];
-  bool atPerimeter;
-  int beeps;
-};
-
-static PanelOutcome Outcome() {
-  PanelOutcome o;
-  for (int row = 1; row <= video.rows; row++) {
-    o.cells += ScreenText(row);
-    for (int col = 1; col <= video.cols; col++) o.cells += static_cast<char>(ScreenAttr(col, row));
-  }
-  o.layer = text;
-  std::memcpy(o.records, windowRecords, sizeof o.records);
-  o.atPerimeter = panel.atPerimeter;
-  o.beeps = Beeps();
-  return o;
-}
-
-static uint8_t dialogSaved[kVideoMaxRows * kVideoCols * 2];
-
-// A dialog over the middle of the screen, the panel's left part included.
-static void DialogWindow() { TextWindow(19, 12, 59, 19); }
-
-static void OpenDialog() {
-  DialogWindow();
-  SaveArea(dialogSaved);
-  DrawBox("\xB5 Save the settings? \xC6", kDoubleFrame, 0x4F, 0x4F);
-  TextSetAttr(0x4F);
-  TextClrScr();
-  TextWrite("Y/N");
-  RestoreWindow(windowRecords[currentWindow]);
-}
-
-static void CloseDialog() {
-  DialogWindow();
-  RestoreArea(dialogSaved);
-  RestoreWindow(windowRecords[currentWindow]);
-}
-
-static void InWindow(int w, void (*draw)()) {
-  SaveWindow(&windowRecords[currentWindow]);
-  RestoreWindow(windowRecords[w]);
-  draw();
-  RestoreWindow(windowRecords[currentWindow]);
-}
-
 static void TypingArea() { windowRecords[3] = WindowRecord{2, kRows - 2, 75, kRows - 2, 1, 1, 0x1A}; }
-
-struct PanelStep {
-  const char* what;
-  void (*act)();
-};
 
 // Ship-state changes and the things that write over the panel between
 // two redraws, in an order where each leaves the next something to undo.
@@ -639,43 +584,22 @@ static const PanelStep kPanelSteps[] = {
     {"nothing changed after all that", [] {}},
 };
 
-// The steps from a fresh start screen; with `forget` every redraw puts
-// every row together anew.
-static std::vector<PanelOutcome> RunPanelSteps(bool forget) {
+static void StartScreen() {
   FreshScreen(kRows);
   UartUseLoopback(true);
   PortOpen(1);
   DrawStartScreens();
-  ToneRecordClear();
-  std::vector<PanelOutcome> outcomes;
-  for (const PanelStep& s : kPanelSteps) {
-    s.act();
-    if (forget) PanelForget();
-    DrawPanel();
-    outcomes.push_back(Outcome());
-  }
+}
+
+static void StopScreen() {
   ReleaseStartScreens();
   PortClose();
   UartUseLoopback(false);
-  return outcomes;
 }
 
 TEST_F(PanelTest, KeptRowsLeaveWhatAFullRedrawLeaves) {
-  std::vector<PanelOutcome> full = RunPanelSteps(true);
-  std::vector<PanelOutcome> kept = RunPanelSteps(false);
-  ASSERT_EQ(full.size(), kept.size());
-  for (size_t i = 0; i < full.size(); i++) {
-    SCOPED_TRACE(kPanelSteps[i].what);
-    const PanelOutcome& a = full[i];
-    const PanelOutcome& b = kept[i];
-    size_t differs = std::mismatch(a.cells.begin(), a.cells.end(), b.cells.begin(), b.cells.end()).first -
-                     a.cells.begin();
-    EXPECT_EQ(differs, a.cells.size()) << "first different cell byte " << differs;
-    EXPECT_TRUE(SameLayer(a.layer, b.layer));
-    for (int w = 1; w <= kMaxWindows; w++) EXPECT_TRUE(SameRecord(a.records[w], b.records[w])) << "window " << w;
-    EXPECT_EQ(a.atPerimeter, b.atPerimeter);
-    EXPECT_EQ(a.beeps, b.beeps);
-  }
+  std::vector<PanelOutcome> full =
+      ExpectKeptRowsLeaveWhatFullRedrawsLeave(kPanelSteps, PanelRun{StartScreen, StopScreen, [] { return panel.atPerimeter; }});
   // The steps reach what they are about.
   EXPECT_EQ(full.back().beeps, 1);
   EXPECT_NE(full[3].cells, full[2].cells);  // the dialog shows beside the panel
