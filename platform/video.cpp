@@ -42,7 +42,9 @@ void TextSetAttr(uint8_t attr) { text.attr = attr; }
 // Cells right of the screen do not exist: a row is its own buffer.
 static void BlankRow(int row, int fromCol) {
   int last = text.right < video.cols ? text.right : video.cols - 1;
-  for (int c = fromCol; c <= last; c++) *CellAt(c, row) = Cell{' ', text.attr};
+  Cell* cells = VideoRow(row);  // once: a cell written could be the table, for all the compiler knows
+  const Cell blank{' ', text.attr};
+  for (int c = fromCol; c <= last; c++) cells[c] = blank;
 }
 
 // Rows of a window wider than the screen (the spare windows) are clipped
