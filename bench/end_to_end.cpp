@@ -79,7 +79,7 @@ bool OpenPty(int* master, std::string* slavePath) {
 // The user's terminal, standing in for xterm or tmux: an 80x50 screen of
 // code points with their colours, kept by a small ECMA-48 parser (UTF-8,
 // CR, LF, BS, TAB, cursor movement and position, erase, SGR, the alternate
-// screen), scrolling by a ring of rows. It is quick, so that what is timed
+// screen, the scrolling region), scrolling by a ring of rows. It is quick, so that what is timed
 // is the program (or cat) and not the terminal. libvterm, which the tests
 // use, moves its whole screen for every line and takes 10 s for cat alone.
 struct Screen {
@@ -87,6 +87,7 @@ struct Screen {
   uint16_t attrs[kRows][kCols];
   int first = 0;  // ring index of the top row
   int x = 0, y = 0;
+  int top = 0, bottom = kRows - 1;  // scrolling region
   bool wrapPending = false;
   uint16_t attr = 0;
   int state = 0;  // 0 ground, 1 ESC, 2 CSI, 3 OSC, 4 one byte to skip
@@ -110,6 +111,8 @@ void ClearCells(Screen* s, int y, int from, int to) {
 
 void ScreenReset(Screen* s) {
   s->first = s->x = s->y = 0;
+  s->top = 0;
+  s->bottom = kRows - 1;
   s->wrapPending = false;
   s->attr = 0;
   s->state = 0;
@@ -117,12 +120,20 @@ void ScreenReset(Screen* s) {
 }
 
 void LineFeed(Screen* s) {
-  if (s->y < kRows - 1) {
-    s->y++;
+  if (s->y != s->bottom) {
+    if (s->y < kRows - 1) s->y++;
     return;
   }
-  s->first = (s->first + 1) % kRows;
-  ClearCells(s, kRows - 1, 0, kCols);
+  if (s->top == 0 && s->bottom == kRows - 1) {
+    s->first = (s->first + 1) % kRows;
+  } else {  // a region: its rows move
+    for (int y = s->top; y < s->bottom; y++) {
+      int to = (s->first + y) % kRows, from = (s->first + y + 1) % kRows;
+      std::memcpy(s->cells[to], s->cells[from], sizeof s->cells[to]);
+      std::memcpy(s->attrs[to], s->attrs[from], sizeof s->attrs[to]);
+    }
+  }
+  ClearCells(s, s->bottom, 0, kCols);
 }
 
 void Put(Screen* s, uint32_t cp) {
@@ -190,6 +201,13 @@ void Csi(Screen* s, uint8_t final) {
     }
     case 'm':
       if (!s->privateMarker) Sgr(s);
+      break;
+    case 'r':
+      if (!s->privateMarker) {
+        int top = Param(s, 0, 1) - 1, bottom = std::min(Param(s, 1, kRows), kRows) - 1;
+        if (top < bottom) s->top = top, s->bottom = bottom;
+        s->x = s->y = 0;
+      }
       break;
     case 'h': case 'l':
       if (s->privateMarker && Param(s, 0, 0) == 1049) {  // the alternate screen, fresh

@@ -147,6 +147,7 @@ void RenderInit(RenderState* rs, int clipCols, int clipRows, bool trueColour) {
   rs->clipRows = clipRows;
   rs->trueColour = trueColour;
   rs->cursorVisible = false;  // the terminal module hides it when it takes the terminal
+  for (int r = 0; r < kVideoMaxRows; r++) rs->rowAt[r] = static_cast<uint8_t>(r);
   RenderInvalidate(rs);
 }
 
@@ -160,9 +161,10 @@ void RenderInvalidate(RenderState* rs) {
 static bool SameCell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
 
 struct FrameWork {
-  int rows, cols;  // video memory's size, which the terminal can show
-  bool repaint;    // every cell goes out
-  int runs;        // runs of changed cells started so far
+  int rows, cols;               // video memory's size, which the terminal can show
+  bool repaint;                 // every cell goes out
+  int runs;                     // runs of changed cells started so far
+  bool fresh[kVideoMaxRows];    // rows the terminal blanked in its own colours
 };
 
 // A run after the first makes the cursor jump about: hide it meanwhile.
@@ -184,9 +186,10 @@ static void DrawCell(RenderState* rs, const Cell& cell, std::string* out) {
 static void DrawRow(RenderState* rs, FrameWork* work, const Video& v, int row, std::string* out) {
   const Cell* src = VideoRow(v, row);
   Cell* shown = &rs->shown[row * kVideoCols];
-  if (!work->repaint && std::memcmp(src, shown, work->cols * sizeof(Cell)) == 0) return;
+  bool all = work->repaint || work->fresh[row];
+  if (!all && std::memcmp(src, shown, work->cols * sizeof(Cell)) == 0) return;
   for (int col = 0; col < work->cols; col++) {
-    if (!work->repaint && SameCell(src[col], shown[col])) continue;
+    if (!all && SameCell(src[col], shown[col])) continue;
     StartRun(rs, work, row, col, out);
     DrawCell(rs, src[col], out);
     shown[col] = src[col];
@@ -229,6 +232,57 @@ static void DrawSizeNotice(RenderState* rs, const Video& v, std::string* out) {
   rs->noticeShown = true;
 }
 
+// Rows top..bottom moved up by lines.
+struct Scroll {
+  int top, bottom, lines;
+};
+
+// The row table says where each row's buffer was at the last frame: the
+// longest run of rows that all moved up by the same distance is taken as
+// a scrolled region. A guess only; what it costs is weighed before use.
+static bool FindScroll(const RenderState* rs, const Video& v, Scroll* s) {
+  int wasAt[kVideoMaxRows];  // buffer -> screen row at the last frame
+  for (int r = 0; r < kVideoMaxRows; r++) wasAt[rs->rowAt[r]] = r;
+  int best = 0;
+  for (int r = 0; r < v.rows;) {
+    int moved = wasAt[v.rowAt[r]] - r;
+    int end = r;
+    while (end + 1 < v.rows && wasAt[v.rowAt[end + 1]] - (end + 1) == moved) end++;
+    if (moved > 0 && end + moved < v.rows && end - r + 1 > best) {
+      best = end - r + 1;
+      *s = Scroll{r, end + moved, moved};
+    }
+    r = end + 1;
+  }
+  return best > 0;
+}
+
+// Line feeds at the foot of a scrolling region move its rows up on any
+// terminal; the rows they bring in are blanked in colours of the
+// terminal's choosing, so they are drawn whole.
+static void ScrollTerminal(RenderState* rs, FrameWork* work, const Scroll& s, std::string* out) {
+  SetCursorVisible(rs, false, out);
+  out->append("\x1b[");
+  AppendNumber(out, s.top + 1);
+  out->push_back(';');
+  AppendNumber(out, s.bottom + 1);
+  out->push_back('r');
+  rs->cursorRow = rs->cursorCol = -1;  // the region's setting moves the cursor
+  MoveTo(rs, s.bottom, 0, out);
+  out->append(s.lines, '\n');
+  out->append("\x1b[r");
+  rs->cursorRow = rs->cursorCol = -1;
+  work->runs = 1;
+  std::memmove(&rs->shown[s.top * kVideoCols], &rs->shown[(s.top + s.lines) * kVideoCols],
+               (s.bottom - s.top + 1 - s.lines) * kVideoCols * sizeof(Cell));
+  for (int r = s.bottom - s.lines + 1; r <= s.bottom; r++) work->fresh[r] = true;
+}
+
+static void DrawFrame(RenderState* rs, FrameWork* work, const Video& v, const TextLayer& t, std::string* out) {
+  for (int row = 0; row < work->rows; row++) DrawRow(rs, work, v, row, out);
+  PlaceCursor(rs, *work, t, out);
+}
+
 void RenderFrame(RenderState* rs, const Video& v, const TextLayer& t, std::string* out) {
   if (rs->clipCols < v.cols || rs->clipRows < v.rows) {
     if (!rs->noticeShown) DrawSizeNotice(rs, v, out);
@@ -250,6 +304,24 @@ void RenderFrame(RenderState* rs, const Video& v, const TextLayer& t, std::strin
     rs->rows = v.rows;
     rs->known = true;
   }
-  for (int row = 0; row < work.rows; row++) DrawRow(rs, &work, v, row, out);
-  PlaceCursor(rs, work, t, out);
+  Scroll scroll;
+  if (!work.repaint && FindScroll(rs, v, &scroll)) {
+    // Both ways are drawn; the shorter goes out.
+    static RenderState scrolled;  // large: kept off the stack
+    scrolled = *rs;
+    FrameWork scrolledWork = work;
+    std::string viaScroll;
+    ScrollTerminal(&scrolled, &scrolledWork, scroll, &viaScroll);
+    DrawFrame(&scrolled, &scrolledWork, v, t, &viaScroll);
+    size_t start = out->size();
+    DrawFrame(rs, &work, v, t, out);
+    if (viaScroll.size() < out->size() - start) {
+      out->resize(start);
+      out->append(viaScroll);
+      *rs = scrolled;
+    }
+  } else {
+    DrawFrame(rs, &work, v, t, out);
+  }
+  std::memcpy(rs->rowAt, v.rowAt, sizeof rs->rowAt);
 }

@@ -12,6 +12,7 @@ struct RenderState {
   int clipCols, clipRows;                  // size of the user's terminal
   bool trueColour;                         // the VGA palette as 24-bit colour
   Cell shown[kVideoMaxRows * kVideoCols];  // the terminal's cells, row-major
+  uint8_t rowAt[kVideoMaxRows];            // video memory's row table at the last frame
   int cursorRow, cursorCol;                // the terminal's cursor, 0-based; -1 unknown
   int sgrAttr;                             // attribute the terminal draws with; -1 unknown
   bool cursorVisible;                      // what the terminal was last told
@@ -28,6 +29,8 @@ void RenderInvalidate(RenderState* rs);
 // that lies off the screen). A terminal smaller than video memory shows,
 // in place of a cut screen, a centred notice of the size it needs; the
 // screen comes back whole once the terminal is large enough again.
+// Rows that scrolled up since the last frame are scrolled on the terminal
+// too when that takes fewer bytes than drawing them again.
 void RenderFrame(RenderState* rs, const Video& v, const TextLayer& t, std::string* out);
 
 // The SGR parameters for a PC attribute, as in "\x1b[<params>m", when

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,20 +13,37 @@
 namespace {
 
 // A small terminal that applies the renderer's output the way xterm does:
-// CUP, CUF, ED 2, SGR, cursor visibility, UTF-8 text with the deferred
-// wrap at the last column. What it shows is compared with video memory.
+// CUP, CUF, ED 2, SGR, cursor visibility, the scrolling region and line
+// feed, UTF-8 text with the deferred wrap at the last column. What it
+// shows is compared with video memory.
 struct ModelTerminal {
   int cols, rows;
   std::vector<uint32_t> chars;  // code points
-  std::vector<int> attrs;       // PC attribute the cell was drawn with
+  std::vector<int> attrs;       // PC attribute the cell was drawn with; -1 none
   int row = 0, col = 0;
+  int top = 0, bottom;  // scrolling region
   bool wrapPending = false;
   bool cursorVisible = true;
   int fg = 7, bg = 0;  // PC colours
   bool blink = false;
   int sequences = 0;   // control sequences seen
+  int regions = 0;     // scrolling regions set
 
-  ModelTerminal(int c, int r) : cols(c), rows(r), chars(c * r, ' '), attrs(c * r, 0x07) {}
+  ModelTerminal(int c, int r) : cols(c), rows(r), chars(c * r, ' '), attrs(c * r, 0x07), bottom(r - 1) {}
+
+  // A row a scroll brings in has no colour the renderer could know.
+  void LineFeed() {
+    wrapPending = false;
+    if (row != bottom) {
+      if (row == rows - 1) ADD_FAILURE() << "the terminal scrolled";
+      else row++;
+      return;
+    }
+    std::copy(chars.begin() + (top + 1) * cols, chars.begin() + (bottom + 1) * cols, chars.begin() + top * cols);
+    std::copy(attrs.begin() + (top + 1) * cols, attrs.begin() + (bottom + 1) * cols, attrs.begin() + top * cols);
+    std::fill(chars.begin() + bottom * cols, chars.begin() + (bottom + 1) * cols, ' ');
+    std::fill(attrs.begin() + bottom * cols, attrs.begin() + (bottom + 1) * cols, -1);
+  }
 
   int Attr() const { return fg | bg << 4 | (blink ? 0x80 : 0); }
 
@@ -60,6 +78,13 @@ struct ModelTerminal {
         std::fill(attrs.begin(), attrs.end(), Attr());
         return;
       case 'm': Sgr(p.empty() ? std::vector<int>{0} : p); return;
+      case 'r': {
+        int t = at(0, 1) - 1, b = std::min(at(1, rows), rows) - 1;
+        if (t < b) top = t, bottom = b;  // else ignored, as xterm does
+        regions += p.size() == 2;
+        row = col = 0;
+        return;
+      }
       default: ADD_FAILURE() << "unexpected sequence final " << final;
     }
   }
@@ -99,6 +124,11 @@ struct ModelTerminal {
         if (cur >= 0) p.push_back(cur);
         ASSERT_LT(i, s.size());
         Csi(priv, p, s[i++]);
+        continue;
+      }
+      if (b == '\n') {
+        LineFeed();
+        i++;
         continue;
       }
       ASSERT_GE(b, 0x20) << "a control byte went out";
@@ -308,6 +338,119 @@ TEST_F(RenderTest, AChangedModeRepaintsEverything) {
   term = ModelTerminal(80, 50);
   std::string out = Frame();
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+  ExpectTerminalShowsVideo();
+}
+
+// Lines of host text, numbered; the blanks after them all in one colour,
+// as a row a scroll brings in must not take for granted.
+void WriteLines(int from, int count) {
+  for (int n = from; n < from + count; n++) {
+    TextSetAttr(0x02);
+    TextWrite("\r\nline ");
+    TextSetAttr(0x0E);
+    TextWrite(std::to_string(100 + n * 7).c_str());
+    TextSetAttr(0x02);
+    std::string words = " of host text, long enough to matter";
+    std::rotate(words.begin(), words.begin() + n % words.size(), words.end());
+    TextWrite(words.c_str());
+  }
+}
+
+// Text scrolling a window between frames: rows that moved up go out as a
+// scroll of the terminal's rows where the window spans the screen, and the
+// terminal shows video memory whatever happened meanwhile.
+TEST(RenderScroll, ScrolledRowsEndAsVideoMemory) {
+  struct Case {
+    const char* what;
+    int rows, termCols, termRows;
+    int left, top, right, bottom;
+    int lines;
+    bool changes;     // cells written elsewhere after the lines
+    bool narrow;      // the window is narrower than the screen: no scroll sent
+  } cases[] = {
+      {"one line", 50, 80, 50, 0, 22, 79, 46, 1, false, false},
+      {"several lines", 50, 80, 50, 0, 22, 79, 46, 7, false, false},
+      {"more lines than the window", 50, 80, 50, 0, 22, 79, 46, 31, false, false},
+      {"a whole window's worth", 50, 80, 50, 0, 22, 79, 46, 25, false, false},
+      {"lines and changed cells", 50, 80, 50, 0, 22, 79, 46, 3, true, false},
+      {"the whole screen", 25, 80, 25, 0, 0, 79, 24, 2, true, false},
+      {"a larger terminal", 25, 100, 40, 0, 0, 79, 21, 4, false, false},
+      {"a narrow window", 25, 80, 25, 0, 0, 47, 21, 3, false, true},
+  };
+  static RenderState rs;  // large: kept off the stack
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    VideoReset(k.rows);
+    RenderInit(&rs, k.termCols, k.termRows, false);
+    ModelTerminal term(k.termCols, k.termRows);
+    for (int r = 0; r < k.rows; r++)
+      for (int c = 0; c < kVideoCols; c++) VideoRow(r)[c] = Cell{static_cast<uint8_t>('A' + (r + c) % 26), static_cast<uint8_t>(1 + r % 15)};
+    TextWindow(k.left, k.top, k.right, k.bottom);
+    TextGotoXY(1, k.bottom - k.top + 1);
+    WriteLines(100, k.bottom - k.top + 1);
+    std::string out;
+    RenderFrame(&rs, video, text, &out);
+    term.Apply(out);
+    WriteLines(0, k.lines);
+    if (k.changes) {
+      VideoRow(k.top)[5] = Cell{'!', 0x4F};  // on a row that moved
+      VideoRow(k.rows - 1)[79] = Cell{'#', 0x1E};  // outside the window
+      VideoRow(k.bottom - 1)[0] = Cell{'?', 0x07};
+    }
+    out.clear();
+    term.regions = 0;
+    RenderFrame(&rs, video, text, &out);
+    term.Apply(out);
+    int rows = std::min(video.rows, term.rows);
+    for (int r = 0; r < rows; r++)
+      for (int c = 0; c < kVideoCols; c++) {
+        const Cell& cell = VideoRow(r)[c];
+        ASSERT_EQ(term.chars[r * term.cols + c], Cp437ToUnicode(cell.ch)) << "row " << r << " col " << c;
+        ASSERT_EQ(term.attrs[r * term.cols + c], cell.attr) << "row " << r << " col " << c;
+      }
+    EXPECT_EQ(term.top, 0) << "the region is reset";
+    EXPECT_EQ(term.bottom, term.rows - 1);
+    EXPECT_TRUE(term.cursorVisible);
+    EXPECT_EQ(term.row, text.top + text.y - 1);
+    EXPECT_EQ(term.col, text.left + text.x - 1);
+    bool fewLines = k.lines < k.bottom - k.top;
+    if (k.narrow) {
+      EXPECT_EQ(term.regions, 0) << out;
+    }
+    if (!k.narrow && fewLines && !k.changes) {
+      EXPECT_EQ(term.regions, 1) << out;
+      // The rows brought in are drawn, the ones that only moved are not.
+      EXPECT_LT(out.size(), static_cast<size_t>(k.lines + 1) * 130) << out;
+    }
+  }
+}
+
+// While the notice of a small terminal shows, scrolled rows are drawn with
+// the rest once it fits again, not scrolled on a screen that no longer
+// holds them.
+TEST_F(RenderTest, RowsScrolledBehindTheSizeNoticeComeBackWhole) {
+  VideoReset(25);
+  TextWindow(0, 5, 79, 20);
+  WriteLines(0, 16);
+  Frame();
+  rs.clipCols = 60;
+  rs.clipRows = 20;
+  RenderInvalidate(&rs);
+  term = ModelTerminal(60, 20);
+  Frame();
+  WriteLines(16, 3);
+  EXPECT_EQ(Frame(), "");
+  rs.clipCols = 80;
+  rs.clipRows = 25;
+  RenderInvalidate(&rs);
+  term = ModelTerminal(80, 25);
+  Frame();
+  EXPECT_EQ(term.regions, 0);
+  ExpectTerminalShowsVideo();
+  // Scrolls after that go out as scrolls again.
+  WriteLines(19, 1);
+  Frame();
+  EXPECT_EQ(term.regions, 1);
   ExpectTerminalShowsVideo();
 }
 
