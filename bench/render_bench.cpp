@@ -19,8 +19,10 @@
 #include "platform/video.h"
 #include "recognition/ship_state.h"
 #include "screen/ansi.h"
+#include "screen/host_stream.h"
 #include "screen/windows.h"
 #include "serial/port.h"
+#include "transcript.h"
 
 static const int kRows = 50;
 static const int kPanelWindow = 7;
@@ -184,5 +186,29 @@ static void BM_RenderScroll(benchmark::State& state) {
   StopScreen();
 }
 BENCHMARK(BM_RenderScroll)->Arg(1)->Arg(25);
+
+// The game transcript through the host stream with a frame every Arg bytes
+// (a frame per 20 ms at the speeds of a flood is some hundreds of KB).
+static void BM_RenderTranscript(benchmark::State& state) {
+  static const std::string text = bench_transcript::Transcript(true);
+  const size_t every = static_cast<size_t>(state.range(0));
+  StartScreen();
+  std::string out;
+  size_t bytes = 0, frames = 0;
+  for (auto _ : state) {
+    for (size_t i = 0; i < text.size(); i++) {
+      HostStreamByte(static_cast<uint8_t>(text[i]));
+      if (i % every == 0) {
+        bytes += Frame(&out);
+        frames++;
+        UartLoopbackTakeSent();
+      }
+    }
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  StopScreen();
+}
+BENCHMARK(BM_RenderTranscript)->Arg(256)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

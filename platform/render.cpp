@@ -278,6 +278,18 @@ static void ScrollTerminal(RenderState* rs, FrameWork* work, const Scroll& s, st
   for (int r = s.bottom - s.lines + 1; r <= s.bottom; r++) work->fresh[r] = true;
 }
 
+// Every changed cell takes at least a byte to draw.
+static size_t CellsChanged(const RenderState* rs, const FrameWork& work, const Video& v) {
+  size_t n = 0;
+  for (int row = 0; row < work.rows; row++) {
+    const Cell* src = VideoRow(v, row);
+    const Cell* shown = &rs->shown[row * kVideoCols];
+    if (std::memcmp(src, shown, work.cols * sizeof(Cell)) == 0) continue;
+    for (int col = 0; col < work.cols; col++) n += !SameCell(src[col], shown[col]);
+  }
+  return n;
+}
+
 static void DrawFrame(RenderState* rs, FrameWork* work, const Video& v, const TextLayer& t, std::string* out) {
   for (int row = 0; row < work->rows; row++) DrawRow(rs, work, v, row, out);
   PlaceCursor(rs, *work, t, out);
@@ -306,7 +318,9 @@ void RenderFrame(RenderState* rs, const Video& v, const TextLayer& t, std::strin
   }
   Scroll scroll;
   if (!work.repaint && FindScroll(rs, v, &scroll)) {
-    // Both ways are drawn; the shorter goes out.
+    // The scroll is drawn aside; the cells that differ in place bound what
+    // drawing without it costs, and only when that does not settle it is
+    // that drawn too. The shorter goes out.
     static RenderState scrolled;  // large: kept off the stack
     scrolled = *rs;
     FrameWork scrolledWork = work;
@@ -314,8 +328,12 @@ void RenderFrame(RenderState* rs, const Video& v, const TextLayer& t, std::strin
     ScrollTerminal(&scrolled, &scrolledWork, scroll, &viaScroll);
     DrawFrame(&scrolled, &scrolledWork, v, t, &viaScroll);
     size_t start = out->size();
-    DrawFrame(rs, &work, v, t, out);
-    if (viaScroll.size() < out->size() - start) {
+    bool useScroll = viaScroll.size() < CellsChanged(rs, work, v);
+    if (!useScroll) {
+      DrawFrame(rs, &work, v, t, out);
+      useScroll = viaScroll.size() < out->size() - start;
+    }
+    if (useScroll) {
       out->resize(start);
       out->append(viaScroll);
       *rs = scrolled;
