@@ -2,9 +2,10 @@
 // terminal's size change between frames as the input says; every frame's
 // output is read by a small model terminal that accepts only what the
 // renderer means to send (cursor position and forward, SGR, erase display,
-// cursor shown or hidden; UTF-8 text with no C0 or C1 code, no OSC, DCS,
-// APC or PM) and must then show exactly video memory, with the cursor
-// where the text layer has it, never having scrolled.
+// cursor shown or hidden, a scrolling region and line feeds at its foot;
+// UTF-8 text with no other C0 code and no C1 code, no OSC, DCS, APC or PM)
+// and must then show exactly video memory, with the cursor where the text
+// layer has it, never having scrolled but by a region it set.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,8 @@ struct Model {
   int cols, rows;
   uint32_t cells[kMaxRows][kMaxCols];
   int row, col;
+  int top, bottom;  // scrolling region; set: by the renderer
+  bool regionSet;
   bool pendingWrap;
   bool cursorShown;
 };
@@ -40,6 +43,17 @@ void ModelReset(int cols, int rows) {
   for (auto& r : term.cells)
     for (uint32_t& c : r) c = kUnknown;
   term.row = term.col = 0;
+  term.top = 0;
+  term.bottom = rows - 1;
+  term.regionSet = false;
+  term.pendingWrap = false;
+}
+
+// Rows a region's scroll brings in show nothing the renderer may rely on.
+void LineFeed() {
+  FuzzCheck(term.regionSet && term.row == term.bottom);
+  for (int r = term.top; r < term.bottom; r++) std::memcpy(term.cells[r], term.cells[r + 1], sizeof term.cells[r]);
+  for (uint32_t& c : term.cells[term.bottom]) c = kUnknown;
   term.pendingWrap = false;
 }
 
@@ -116,6 +130,15 @@ size_t Sequence(const std::string& s, size_t at) {
       FuzzCheck(term.col < term.cols);
       term.pendingWrap = false;
       break;
+    case 'r':
+      FuzzCheck(count == 0 || count == 2);
+      term.regionSet = count == 2;
+      term.top = count ? params[0] - 1 : 0;
+      term.bottom = count ? params[1] - 1 : term.rows - 1;
+      FuzzCheck(term.top >= 0 && term.top < term.bottom && term.bottom < term.rows);
+      term.row = term.col = 0;
+      term.pendingWrap = false;
+      break;
     case 'J':
       FuzzCheck(count == 1 && params[0] == 2);
       for (int r = 0; r < term.rows; r++)
@@ -154,6 +177,11 @@ void Feed(const std::string& out) {
       i += 2 + Sequence(out, i + 2);
       continue;
     }
+    if (b == '\n') {
+      LineFeed();
+      i++;
+      continue;
+    }
     uint32_t cp;
     i += Utf8(out, i, &cp);
     Glyph(cp);
@@ -161,6 +189,7 @@ void Feed(const std::string& out) {
 }
 
 void CheckShown() {
+  if (term.cols < v.cols || term.rows < v.rows) return;  // the size notice shows instead
   int rows = v.rows < term.rows ? v.rows : term.rows;
   int cols = v.cols < term.cols ? v.cols : term.cols;
   for (int r = 0; r < rows; r++)
@@ -229,6 +258,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 5:  // another mode, as a new edition's screen
         v.rows = kModes[r.Byte() % 3];
         break;
+      case 6: {  // full-width rows scrolled up, as the text layer does
+        int top = r.Byte() % v.rows;
+        int bottom = top + r.Byte() % (v.rows - top);
+        for (int n = r.Byte() % 8 + 1; n > 0; n--) {
+          uint8_t first = v.rowAt[top];
+          std::memmove(v.rowAt + top, v.rowAt + top + 1, bottom - top);
+          v.rowAt[bottom] = first;
+          for (Cell& c : v.store[first]) c = Cell{' ', 0x07};
+        }
+        break;
+      }
       default: {
         out.clear();
         RenderFrame(&rs, v, t, &out);
