@@ -241,11 +241,12 @@ struct Joined {
     int i = end - 1 - back;
     return i >= 0 ? run[i] : held[heldLength + i];
   }
+  // From the end: a key's characters have matched, the next rarely does.
   bool EndsWith(std::string_view p) const {
     int n = static_cast<int>(p.size());
-    int fromRun = n < end ? n : end;
-    if (std::memcmp(run + end - fromRun, p.data() + n - fromRun, fromRun) != 0) return false;
-    return std::memcmp(held + heldLength - (n - fromRun), p.data(), n - fromRun) == 0;
+    for (int back = 0; back < n; back++)
+      if (At(back) != p[n - 1 - back]) return false;
+    return true;
   }
 };
 
@@ -276,11 +277,14 @@ static bool NoneTried(const Joined& j, int length, uint64_t rows) {
 [[gnu::noinline]] static bool QuietKey(const Joined& j, int length, uint64_t place, uint64_t rows,
                                        uint64_t phrases, uint64_t tried) {
   const CheckDispatch& d = *dispatch;
-  for (int a = 0; a < d.anchors; a++)
-    if (d.anchorBack[a] == 0) tried |= rows & d.anchorRows[a];
-  if (!NoneNewlyHeld(j, length, phrases) || !NoneTried(j, length, tried)) return false;
-  for (int a = 0; a < d.anchors; a++)
-    if (d.anchorBack[a] != 0) notes.keyed[(place + d.anchorBack[a]) % kKeyHistory] |= rows & d.anchorRows[a];
+  if (rows)
+    for (int a = 0; a < d.anchors; a++)
+      if (d.anchorBack[a] == 0) tried |= rows & d.anchorRows[a];
+  if (phrases && !NoneNewlyHeld(j, length, phrases)) return false;
+  if (tried && !NoneTried(j, length, tried)) return false;
+  if (rows)
+    for (int a = 0; a < d.anchors; a++)
+      if (d.anchorBack[a] != 0) notes.keyed[(place + d.anchorBack[a]) % kKeyHistory] |= rows & d.anchorRows[a];
   notes.keyed[place % kKeyHistory] = 0;
   return true;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -215,8 +216,17 @@ static void TakeQuietRun(const uint8_t* s, int n) {
   if (logged + 1 < n) ShowAndCapture(s + logged + 1, n - logged - 1);
 }
 
-// Where the glyphs from s[i] end, no further than n.
+// Where the glyphs from s[i] end, no further than n: eight bytes at a
+// time, a byte below 0x20 showing as its top bit (a borrow only ever
+// reaches bytes after the first such byte).
 static int GlyphsEnd(const uint8_t* s, int i, int n) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr uint64_t kSpaces = 0x2020202020202020ull, kTops = 0x8080808080808080ull;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    if (uint64_t below = (w - kSpaces) & ~w & kTops) return i + std::countr_zero(below) / 8;
+  }
   while (i < n && s[i] >= 0x20) i++;
   return i;
 }
