@@ -1,6 +1,7 @@
 #include "recognition/recognise.h"
 
 #include <bit>
+#include <climits>
 #include <cstring>
 
 #include "panel/panel.h"
@@ -273,9 +274,10 @@ static bool NoneTried(const Joined& j, int length, uint64_t rows) {
 }
 
 // Where a key may end in a run: true when the pass would only note it,
-// and then it is noted (the rows set aside for later places).
+// and then it is noted (the rows set aside for later places, whose slots
+// are added to *slots).
 [[gnu::noinline]] static bool QuietKey(const Joined& j, int length, uint64_t place, uint64_t rows,
-                                       uint64_t phrases, uint64_t tried) {
+                                       uint64_t phrases, uint64_t tried, uint16_t* slots) {
   const CheckDispatch& d = *dispatch;
   if (rows)
     for (int a = 0; a < d.anchors; a++)
@@ -283,10 +285,24 @@ static bool NoneTried(const Joined& j, int length, uint64_t rows) {
   if (phrases && !NoneNewlyHeld(j, length, phrases)) return false;
   if (tried && !NoneTried(j, length, tried)) return false;
   if (rows)
-    for (int a = 0; a < d.anchors; a++)
-      if (d.anchorBack[a] != 0) notes.keyed[(place + d.anchorBack[a]) % kKeyHistory] |= rows & d.anchorRows[a];
+    for (int a = 0; a < d.anchors; a++) {
+      uint64_t aside = rows & d.anchorRows[a];
+      if (d.anchorBack[a] == 0 || !aside) continue;
+      int slot = static_cast<int>((place + d.anchorBack[a]) % kKeyHistory);
+      notes.keyed[slot] |= aside;
+      *slots |= static_cast<uint16_t>(1u << slot);
+    }
   notes.keyed[place % kKeyHistory] = 0;
+  *slots &= static_cast<uint16_t>(~(1u << (place % kKeyHistory)));
   return true;
+}
+
+// Of the slots (bit per place % kKeyHistory), the first place from
+// place + from on that has rows set aside, as an offset from place; none:
+// INT_MAX.
+static int NextKeyed(uint16_t slots, uint64_t place, int from) {
+  uint16_t ahead = std::rotr(slots, static_cast<int>((place + from) % kKeyHistory));
+  return ahead ? from + std::countr_zero(ahead) : INT_MAX;
 }
 
 int QuietRunWith(const CheckTable& t, const char* s, int n) {
@@ -301,29 +317,47 @@ int QuietRunWith(const CheckTable& t, const char* s, int n) {
     n = static_cast<int>(notes.earliest - front) + room;
   const CheckDispatch& d = *dispatch;
   const uint64_t ready = notes.ready;
-  uint64_t r0 = notes.rowsBegun[0], r1 = notes.rowsBegun[1], r2 = notes.rowsBegun[2];
-  uint64_t p0 = notes.phrasesBegun[0], p1 = notes.phrasesBegun[1], p2 = notes.phrasesBegun[2];
   const uint64_t place = c.appended;
+  // A key's end is read off the last four characters' places in keys. The
+  // keys begun before the run stand in as three characters of their own.
+  constexpr uint64_t kAny = ~uint64_t{0};
+  const CharKeys begun[3] = {
+      {{kAny, notes.rowsBegun[0], notes.rowsBegun[1], notes.rowsBegun[2]},
+       {kAny, notes.phrasesBegun[0], notes.phrasesBegun[1], notes.phrasesBegun[2]}},
+      {{kAny, kAny, kAny, kAny}, {kAny, kAny, kAny, kAny}},
+      {{kAny, kAny, kAny, kAny}, {kAny, kAny, kAny, kAny}},
+  };
+  const CharKeys* k1 = &begun[0];  // the character before, and the two before it
+  const CharKeys* k2 = &begun[1];
+  const CharKeys* k3 = &begun[2];
+  static_assert(kKeyHistory == 16, "a slot a bit");
+  uint16_t slots = 0;
+  for (int slot = 0; slot < kKeyHistory; slot++) slots |= static_cast<uint16_t>((notes.keyed[slot] != 0) << slot);
+  int keyedAt = NextKeyed(slots, place, 0);
   int i = 0;
   for (; i < n; i++) {
     uint8_t ch = static_cast<uint8_t>(s[i]);
-    const CharKeys& k = d.byChar[ch];
-    uint64_t rows = k.rows[0] & r0;
-    uint64_t phrases = k.phrases[0] & p0;
-    uint64_t tried = notes.keyed[(place + i) % kKeyHistory] | (d.byLast[ch] & ready);
-    if (rows | phrases | tried) {
+    const CharKeys* k = &d.byChar[ch];
+    uint64_t rows = k->rows[0] & k1->rows[1] & k2->rows[2] & k3->rows[3];
+    uint64_t phrases = k->phrases[0] & k1->phrases[1] & k2->phrases[2] & k3->phrases[3];
+    uint64_t contains = d.byLast[ch] & ready;
+    if ((rows | phrases | contains) || i == keyedAt) {
       int length = i < room ? c.length + i + 1 : c.limit;
-      if (!QuietKey(Joined{CaptureText(), c.length, s, i + 1}, length, place + i, rows, phrases, tried)) break;
+      uint64_t tried = notes.keyed[(place + i) % kKeyHistory] | contains;
+      if (!QuietKey(Joined{CaptureText(), c.length, s, i + 1}, length, place + i, rows, phrases, tried, &slots))
+        break;
+      keyedAt = NextKeyed(slots, place, i + 1);
     }
-    r0 = k.rows[1] & r1;
-    r1 = k.rows[2] & r2;
-    r2 = k.rows[3];
-    p0 = k.phrases[1] & p1;
-    p1 = k.phrases[2] & p2;
-    p2 = k.phrases[3];
+    k3 = k2;
+    k2 = k1;
+    k1 = k;
   }
-  notes.rowsBegun[0] = r0, notes.rowsBegun[1] = r1, notes.rowsBegun[2] = r2;
-  notes.phrasesBegun[0] = p0, notes.phrasesBegun[1] = p1, notes.phrasesBegun[2] = p2;
+  notes.rowsBegun[0] = k1->rows[1] & k2->rows[2] & k3->rows[3];
+  notes.rowsBegun[1] = k1->rows[2] & k2->rows[3];
+  notes.rowsBegun[2] = k1->rows[3];
+  notes.phrasesBegun[0] = k1->phrases[1] & k2->phrases[2] & k3->phrases[3];
+  notes.phrasesBegun[1] = k1->phrases[2] & k2->phrases[3];
+  notes.phrasesBegun[2] = k1->phrases[3];
   notes.seen += i;
   return i;
 }
