@@ -24,14 +24,16 @@ struct ArrivalNotes {
   // rows (phrases) whose keys the last 3 - k characters may begin.
   uint64_t rowsBegun[kKeyLength - 1];
   uint64_t phrasesBegun[kKeyLength - 1];
+  static_assert(kKeyHistory == 16, "a slot a bit of a 16-bit word");
   uint64_t keyed[kKeyHistory];      // rows for the pass at place p, at p % kKeyHistory
   uint64_t held;                    // bit per phrase: it occurs in the buffer
   uint64_t earliest;                // the lowest first place of a held phrase; none: UINT64_MAX
   uint64_t first[kHeldPhrasesMax];  // stream place of a held phrase's first occurrence
   uint64_t ready;                   // contains rows whose phrases are held
+  uint32_t keyedSlots;              // bit per slot of keyed that holds rows
 };
 
-static ArrivalNotes notes = {0, 0, {}, {}, {}, 0, UINT64_MAX, {}, 0};
+static ArrivalNotes notes = {0, 0, {}, {}, {}, 0, UINT64_MAX, {}, 0, 0};
 
 // The table the notes belong to.
 static const CheckTable* table = &checkTable3;
@@ -57,8 +59,12 @@ static void HeldChanged() {
 // A key may end at b[i], stream place `place`.
 [[gnu::noinline]] static void NoteKey(const char* b, int i, uint64_t place, uint64_t rows, uint64_t phrases) {
   const CheckDispatch& d = *dispatch;
-  for (int a = 0; a < d.anchors; a++)
-    notes.keyed[(place + d.anchorBack[a]) % kKeyHistory] |= rows & d.anchorRows[a];
+  for (int a = 0; a < d.anchors; a++) {
+    int slot = static_cast<int>((place + d.anchorBack[a]) % kKeyHistory);
+    uint64_t aside = rows & d.anchorRows[a];
+    notes.keyed[slot] |= aside;
+    notes.keyedSlots |= static_cast<uint32_t>(aside != 0) << slot;
+  }
   bool changed = false;
   for (uint64_t maybe = phrases & ~notes.held; maybe; maybe &= maybe - 1) {
     int id = std::countr_zero(maybe);
@@ -89,6 +95,7 @@ static void HeldChanged() {
   uint64_t& keyed = notes.keyed[place % kKeyHistory];
   rows = keyed;
   keyed = 0;
+  notes.keyedSlots &= ~(1u << (place % kKeyHistory));
   return rows;
 }
 
@@ -107,6 +114,7 @@ static void HeldChanged() {
     // Keys begun on characters no longer held end nowhere.
     notes.seen = front;
     std::memset(notes.keyed, 0, sizeof notes.keyed);
+    notes.keyedSlots = 0;
     std::memset(notes.rowsBegun, 0, sizeof notes.rowsBegun);
     std::memset(notes.phrasesBegun, 0, sizeof notes.phrasesBegun);
   }
@@ -210,7 +218,7 @@ static void TryRow(int row) {
 [[gnu::noinline]] static void UseTable(const CheckTable& t) {
   table = &t;
   dispatch = t.dispatch;
-  notes = ArrivalNotes{captureBuffer.emptied - 1, 0, {}, {}, {}, 0, UINT64_MAX, {}, 0};
+  notes = ArrivalNotes{captureBuffer.emptied - 1, 0, {}, {}, {}, 0, UINT64_MAX, {}, 0, 0};
 }
 
 void RecogniseWith(const CheckTable& t) {
@@ -274,10 +282,9 @@ static bool NoneTried(const Joined& j, int length, uint64_t rows) {
 }
 
 // Where a key may end in a run: true when the pass would only note it,
-// and then it is noted (the rows set aside for later places, whose slots
-// are added to *slots).
+// and then it is noted (the rows set aside for later places).
 [[gnu::noinline]] static bool QuietKey(const Joined& j, int length, uint64_t place, uint64_t rows,
-                                       uint64_t phrases, uint64_t tried, uint16_t* slots) {
+                                       uint64_t phrases, uint64_t tried) {
   const CheckDispatch& d = *dispatch;
   if (rows)
     for (int a = 0; a < d.anchors; a++)
@@ -290,18 +297,17 @@ static bool NoneTried(const Joined& j, int length, uint64_t rows) {
       if (d.anchorBack[a] == 0 || !aside) continue;
       int slot = static_cast<int>((place + d.anchorBack[a]) % kKeyHistory);
       notes.keyed[slot] |= aside;
-      *slots |= static_cast<uint16_t>(1u << slot);
+      notes.keyedSlots |= 1u << slot;
     }
   notes.keyed[place % kKeyHistory] = 0;
-  *slots &= static_cast<uint16_t>(~(1u << (place % kKeyHistory)));
+  notes.keyedSlots &= ~(1u << (place % kKeyHistory));
   return true;
 }
 
-// Of the slots (bit per place % kKeyHistory), the first place from
-// place + from on that has rows set aside, as an offset from place; none:
-// INT_MAX.
-static int NextKeyed(uint16_t slots, uint64_t place, int from) {
-  uint16_t ahead = std::rotr(slots, static_cast<int>((place + from) % kKeyHistory));
+// The first place from place + from on that has rows set aside, as an
+// offset from place; none: INT_MAX.
+static int NextKeyed(uint64_t place, int from) {
+  uint16_t ahead = std::rotr(static_cast<uint16_t>(notes.keyedSlots), static_cast<int>((place + from) % kKeyHistory));
   return ahead ? from + std::countr_zero(ahead) : INT_MAX;
 }
 
@@ -321,19 +327,13 @@ int QuietRunWith(const CheckTable& t, const char* s, int n) {
   // A key's end is read off the last four characters' places in keys. The
   // keys begun before the run stand in as three characters of their own.
   constexpr uint64_t kAny = ~uint64_t{0};
-  const CharKeys begun[3] = {
-      {{kAny, notes.rowsBegun[0], notes.rowsBegun[1], notes.rowsBegun[2]},
-       {kAny, notes.phrasesBegun[0], notes.phrasesBegun[1], notes.phrasesBegun[2]}},
-      {{kAny, kAny, kAny, kAny}, {kAny, kAny, kAny, kAny}},
-      {{kAny, kAny, kAny, kAny}, {kAny, kAny, kAny, kAny}},
-  };
-  const CharKeys* k1 = &begun[0];  // the character before, and the two before it
-  const CharKeys* k2 = &begun[1];
-  const CharKeys* k3 = &begun[2];
-  static_assert(kKeyHistory == 16, "a slot a bit");
-  uint16_t slots = 0;
-  for (int slot = 0; slot < kKeyHistory; slot++) slots |= static_cast<uint16_t>((notes.keyed[slot] != 0) << slot);
-  int keyedAt = NextKeyed(slots, place, 0);
+  static constexpr CharKeys kAnyKeys = {{kAny, kAny, kAny, kAny}, {kAny, kAny, kAny, kAny}};
+  const CharKeys begun = {{kAny, notes.rowsBegun[0], notes.rowsBegun[1], notes.rowsBegun[2]},
+                          {kAny, notes.phrasesBegun[0], notes.phrasesBegun[1], notes.phrasesBegun[2]}};
+  const CharKeys* k1 = &begun;  // the character before, and the two before it
+  const CharKeys* k2 = &kAnyKeys;
+  const CharKeys* k3 = &kAnyKeys;
+  int keyedAt = NextKeyed(place, 0);
   int i = 0;
   for (; i < n; i++) {
     uint8_t ch = static_cast<uint8_t>(s[i]);
@@ -344,9 +344,8 @@ int QuietRunWith(const CheckTable& t, const char* s, int n) {
     if ((rows | phrases | contains) || i == keyedAt) {
       int length = i < room ? c.length + i + 1 : c.limit;
       uint64_t tried = notes.keyed[(place + i) % kKeyHistory] | contains;
-      if (!QuietKey(Joined{CaptureText(), c.length, s, i + 1}, length, place + i, rows, phrases, tried, &slots))
-        break;
-      keyedAt = NextKeyed(slots, place, i + 1);
+      if (!QuietKey(Joined{CaptureText(), c.length, s, i + 1}, length, place + i, rows, phrases, tried)) break;
+      keyedAt = NextKeyed(place, i + 1);
     }
     k3 = k2;
     k2 = k1;
