@@ -53,6 +53,18 @@ void BM_DrawPanelOneChange(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPanelOneChange);
 
+// A redraw with nothing the panel shows changed, as after most messages.
+void BM_DrawPanelNothingChanged(benchmark::State& state) {
+  StartScreen();
+  DrawPanel();
+  for (auto _ : state) {
+    DrawPanel();
+    benchmark::ClobberMemory();
+  }
+  StopScreen();
+}
+BENCHMARK(BM_DrawPanelNothingChanged);
+
 void BM_OlderDrawPanelOneChange(benchmark::State& state) {
   ReplayStart2();
   ship2.currentSector = 250;

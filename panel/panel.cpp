@@ -569,10 +569,54 @@ static void DrawCommandFrame() {
   DrawCommandFrameOf(title, titleLength, commander, commanderLength, (81 - commanderLength) / 2);
 }
 
-static void DrawPanelBody() {
-  RestoreWindow(windowRecords[edition->windows.panel]);
-  if (ship.sectorKnown) CheckPerimeter();
-  bool changed[kPanelRowCount + 1] = {};
+// Everything the fields and indicators are formatted from: while a
+// redraw's inputs equal the last one's, every text is as it was. A field
+// or indicator reading anything else must add it here.
+struct PanelInputs {
+  uint32_t speed, desiredSpeed;  // bit for bit
+  int32_t sectorX, sectorY, destinationX, destinationY;
+  int16_t heading, desiredHeading, bearingLock, mineDelay;
+  char motionState, planet, target, phaserSpread, fireMode;
+  bool sectorKnown, atPerimeter, sectorLock, online, shieldsUp, cloakOn, missileVolleyArmed, autoOrbit, loggingOn;
+};
+
+static PanelInputs inputsShown;
+
+// Padding included, so that the inputs compare as bytes.
+static void InputsNow(PanelInputs* in) {
+  std::memset(in, 0, sizeof *in);
+  std::memcpy(&in->speed, &ship.speed, sizeof in->speed);
+  std::memcpy(&in->desiredSpeed, &ship.desiredSpeed, sizeof in->desiredSpeed);
+  in->sectorX = ship.sectorX;
+  in->sectorY = ship.sectorY;
+  in->destinationX = ship.destinationX;
+  in->destinationY = ship.destinationY;
+  in->heading = ship.heading;
+  in->desiredHeading = ship.desiredHeading;
+  in->bearingLock = ship.bearingLock;
+  in->mineDelay = ship.mineDelay;
+  in->motionState = ship.motionState;
+  in->planet = ship.planet;
+  in->target = ship.target;
+  in->phaserSpread = ship.phaserSpread;
+  in->fireMode = ship.fireMode;
+  in->sectorKnown = ship.sectorKnown;
+  in->atPerimeter = panel.atPerimeter;
+  in->sectorLock = ship.sectorLock;
+  in->online = online;
+  in->shieldsUp = ship.shieldsUp;
+  in->cloakOn = ship.cloakOn;
+  in->missileVolleyArmed = ship.missileVolleyArmed;
+  in->autoOrbit = ship.autoOrbit;
+  in->loggingOn = loggingOn;
+}
+
+// Returns whether the texts are all as they were.
+static bool FormatFields(bool* changed) {
+  PanelInputs in;
+  InputsNow(&in);
+  if (rowsComposed && std::memcmp(&in, &inputsShown, sizeof in) == 0) return true;
+  inputsShown = in;
   for (int i = 0; i < kPanelFieldCount; i++) {
     const PanelField& f = kPanelFields[i];
     FieldText now;
@@ -582,16 +626,24 @@ static void DrawPanelBody() {
     fieldsShown[i] = now;
     changed[f.row] = true;
   }
+  return false;
+}
+
+static void DrawPanelBody(bool* textsKept) {
+  RestoreWindow(windowRecords[edition->windows.panel]);
+  if (ship.sectorKnown) CheckPerimeter();
+  bool changed[kPanelRowCount + 1] = {};
+  *textsKept = FormatFields(changed);
   for (int row = 1; row <= kPanelRowCount; row++) {
     if (changed[row] || !rowsComposed) ComposeBodyRow(row);
     WriteCellsAt(1, row, bodyRows[row - 1].cells, bodyRows[row - 1].n);
   }
 }
 
-static void DrawIndicators() {
+static void DrawIndicators(bool textsKept) {
   RestoreWindow(windowRecords[edition->windows.indicator]);
   bool changed[kIndicatorHeight + 1] = {};
-  for (int i = 0; i < kIndicatorCount; i++) {
+  for (int i = 0; i < kIndicatorCount && !textsKept; i++) {
     const Indicator& d = kIndicators[i];
     IndicatorShown now = {d.drawn(), d.on() ? d.onAttr : kOffAttr};
     IndicatorShown& was = indicatorsShown[i];
@@ -616,8 +668,9 @@ void DrawPanelNewer() {
   rowsComposed = composedAt == panelForgets;
   SaveWindow(&windowRecords[currentWindow]);
   DrawCommandFrame();
-  DrawPanelBody();
-  DrawIndicators();
+  bool textsKept;
+  DrawPanelBody(&textsKept);
+  DrawIndicators(textsKept);
   composedAt = panelForgets;
   RestoreWindow(windowRecords[currentWindow]);
 }
