@@ -555,31 +555,37 @@ static const PanelStep kPanelSteps[] = {
        KeyPush(' ');
        ShowHelpScreen();
      }},
-    {"perimeter reached", [] {
-       ship.sectorKnown = true;
-       ship.sectorX = 32000;
-     }},
-    {"fire mode unknown, shields up", [] {
-       ship.fireMode = 'X';
-       ship.shieldsUp = true;
-     }},
-    {"no motion state, no desired speed", [] {
-       ship.motionState = '?';
-       ship.desiredSpeed = -1;
-     }},
+    // From here on one thing the panel shows at a time.
+    {"sector known", [] { ship.sectorKnown = true; }},
+    {"perimeter reached", [] { ship.sectorX = 32000; }},
+    {"sector Y", [] { ship.sectorY = -17; }},
+    {"inside again", [] { ship.sectorX = 5; }},
+    {"sector X", [] { ship.sectorX = 6; }},
+    {"the galaxy's edge moved to the ship", [] { settings.maxCoordinate = 6; }},
+    {"sector lock", [] { ship.sectorLock = true; }},
+    {"destination X", [] { ship.destinationX = 40; }},
+    {"destination Y", [] { ship.destinationY = -40; }},
+    {"desired speed", [] { ship.desiredSpeed = 0.5f; }},
+    {"no desired speed", [] { ship.desiredSpeed = -1; }},
+    {"no motion state", [] { ship.motionState = '?'; }},
+    {"desired heading", [] { ship.desiredHeading = 45; }},
+    {"bearing lock", [] { ship.bearingLock = -90; }},
+    {"mine delay", [] { ship.mineDelay = 7; }},
     {"planet without a designator", [] { ship.planet = 0; }},
-    {"sector inside again, phasers armed", [] {
-       ship.sectorX = 5;
-       ship.fireMode = 'P';
-     }},
+    {"target", [] { ship.target = 'Q'; }},
+    {"phaser spread", [] { ship.phaserSpread = '3'; }},
+    {"fire mode unknown", [] { ship.fireMode = 'X'; }},
+    {"phasers armed", [] { ship.fireMode = 'P'; }},
+    {"shields up", [] { ship.shieldsUp = true; }},
+    {"cloak on", [] { ship.cloakOn = true; }},
+    {"missile volley armed", [] { ship.missileVolleyArmed = true; }},
+    {"auto orbit off", [] { ship.autoOrbit = !ship.autoOrbit; }},
+    {"logging", [] { loggingOn = true; }},
+    {"online", [] { online = true; }},
     {"screen set up anew with 25 rows", [] { ResetScreen(25); }},
     {"and with 50 rows", [] {
        ResetScreen(kRows);
        TypingArea();
-     }},
-    {"logging and online", [] {
-       loggingOn = true;
-       online = true;
      }},
     {"nothing changed after all that", [] {}},
 };
@@ -601,6 +607,6 @@ TEST_F(PanelTest, KeptRowsLeaveWhatAFullRedrawLeaves) {
   std::vector<PanelOutcome> full =
       ExpectKeptRowsLeaveWhatFullRedrawsLeave(kPanelSteps, PanelRun{StartScreen, StopScreen, [] { return panel.atPerimeter; }});
   // The steps reach what they are about.
-  EXPECT_EQ(full.back().beeps, 1);
+  EXPECT_EQ(full.back().beeps, 2);
   EXPECT_NE(full[3].cells, full[2].cells);  // the dialog shows beside the panel
 }
