@@ -533,8 +533,10 @@ void DrawCommandFrameOf(const char* title, int titleLength, const char* commande
   MoveEdges(-1, 0, 3, 0);  // back over the prompt sign and the length counter
   UnframeWindow();
   int w = TextWidth();
-  if (TextHeight() == 3 && w >= 3 && w <= kVideoCols && commanderCol >= 1 && titleLength < kFrameTitleMax &&
-      commanderLength < kFrameCommanderMax) {
+  // The edges go as whole rows only where every part of them would start
+  // on or right of the screen's left edge: a part left of it is dropped.
+  if (TextHeight() == 3 && w >= 3 && w <= kVideoCols && text.left >= 0 && commanderCol >= 1 &&
+      titleLength < kFrameTitleMax && commanderLength < kFrameCommanderMax) {
     FrameShown& s = frameShown;
     if (!FrameTextsKept(w, title, titleLength, commander, commanderLength, commanderCol)) {
       std::memcpy(s.title, title, titleLength);

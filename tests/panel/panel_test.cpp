@@ -406,6 +406,66 @@ TEST_F(PanelTest, DrawPanelKeepsEveryWindow) {
   }
 }
 
+// The frame drawn part by part, as DrawBox and direct writes draw it.
+static void FramePartByPart(const char* title, const char* commander, int col) {
+  auto move = [](int l, int t, int r, int b) {
+    int x = text.x, y = text.y;
+    TextWindow(text.left + l, text.top + t, text.right + r, text.bottom + b);
+    text.x = x;
+    text.y = y;
+  };
+  RestoreWindow(windowRecords[3]);
+  move(-1, 0, 3, 0);
+  UnframeWindow();
+  DrawBox(title, kDoubleFrame, 0x13, 0x13);
+  move(0, 0, 0, 1);
+  WriteAt(col, 2, commander, 0x13);
+  move(0, 0, 0, -1);
+  FillAt(1, 1, 1, '>', 0x13);
+  move(1, 0, -3, 0);
+  FillAt(text.x, text.y, 1, 0x0F, 0x9A);
+  SaveWindow(&windowRecords[3]);
+}
+
+TEST_F(PanelTest, CommandFrameAsItsPartsWouldDrawItInAnyWindow) {
+  const WindowRecord records[] = {
+      {2, kRows - 2, 75, kRows - 2, 5, 1, 0x1A},  // the typing area
+      {0, kRows - 2, 40, kRows - 2, 1, 1, 0x1A},  // the frame starts left of the screen
+      {40, kRows - 2, 79, kRows - 2, 3, 1, 0x1A}, // and ends right of it
+      {2, 0, 75, 0, 1, 1, 0x1A},                  // its top edge above the screen
+      {2, kRows - 1, 75, kRows - 1, 1, 1, 0x1A},  // its bottom edge below it
+      {2, kRows - 3, 75, kRows - 2, 1, 2, 0x1A},  // two typing rows
+      {10, 20, 12, 20, 1, 1, 0x1A},               // narrower than the texts
+      {2, 20, 6, 20, 9, 1, 0x1A},                 // the cursor outside
+  };
+  const char* titles[] = {"\xBE Vantarion Control Panel V1.14 \xD4", ""};
+  const char* commanders[] = {"\xB5 Commander Picard \xC6", "\xB5 Commander unknown \xC6"};
+  for (const WindowRecord& r : records) {
+    for (int t = 0; t < 2; t++) {
+      SCOPED_TRACE(std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+                   std::to_string(r.bottom) + " title " + std::to_string(t));
+      const char* commander = commanders[t];
+      int n = static_cast<int>(std::strlen(commander));
+      int col = (81 - n) / 2 - 20 * t;  // the second one starts left of the frame
+      PanelOutcome drawn[2];
+      for (int way = 0; way < 2; way++) {
+        FreshScreen(kRows);
+        for (int row = 0; row < video.rows; row++)
+          for (int c = 0; c < video.cols; c++) VideoRow(row)[c] = Cell{'#', 0x4F};
+        windowRecords[3] = r;
+        if (way == 0)
+          FramePartByPart(titles[t], commander, col);
+        else
+          DrawCommandFrameOf(titles[t], static_cast<int>(std::strlen(titles[t])), commander, n, col);
+        drawn[way] = PanelOutcomeNow(false);
+      }
+      EXPECT_EQ(drawn[0].cells, drawn[1].cells);
+      EXPECT_TRUE(SameLayer(drawn[0].layer, drawn[1].layer));
+      EXPECT_TRUE(SameRecord(drawn[0].records[3], drawn[1].records[3]));
+    }
+  }
+}
+
 // ---- clock and animation ----
 
 static void SetTime(int h, int m, int s, int hundredths) {
