@@ -453,7 +453,7 @@ double CpuSeconds(pid_t pid, double* mainOut = nullptr, double* mainWaitOut = nu
   double total = 0;
   while (dirent* e = readdir(d)) {
     if (e->d_name[0] == '.') continue;
-    char stat[128];
+    char stat[300];  // room for any task name
     std::snprintf(stat, sizeof stat, "/proc/%d/task/%s/schedstat", pid, e->d_name);
     FILE* f = std::fopen(stat, "r");
     if (!f) continue;
