@@ -178,11 +178,30 @@ static void ChooseAnimation(bool (*blank)(int row, int column)) {
   } while (blank(panel.animationGroup, panel.animationColumn));
 }
 
+// "hh:mm:ss"; the older edition runs it on every panel redraw, so the
+// usual two-digit values are put together by hand.
+static void ClockText(const TimeOfDay& t, char* out, int size) {
+  const int parts[] = {t.hour, t.minute, t.second};
+  for (int p : parts) {
+    if (p < 0 || p > 99) {
+      std::snprintf(out, size, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+      return;
+    }
+  }
+  char* s = out;
+  for (int i = 0; i < 3; i++) {
+    if (i > 0) *s++ = ':';
+    *s++ = static_cast<char>('0' + parts[i] / 10);
+    *s++ = static_cast<char>('0' + parts[i] % 10);
+  }
+  *s = 0;
+}
+
 void ClockTickAt(const ClockForm& f) {
   TimeOfDay t = ClockNow();
   SwitchToWindow(currentWindow, edition->windows.panel);
   char clock[16];
-  std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+  ClockText(t, clock, sizeof clock);
   WriteAt(f.clockCol, f.clockRow, clock, f.clockAttr);
   if (TimeToChoose(t)) ChooseAnimation(f.blank);
   int row = t.hundredth / 10 + panel.animationGroup;

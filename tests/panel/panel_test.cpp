@@ -492,6 +492,21 @@ TEST_F(PanelTest, ClockTickWritesTimeAndFrame) {
   EXPECT_EQ(panel.animationColumn, 3);
 }
 
+TEST_F(PanelTest, ClockTextAtTheEdgesOfTwoDigits) {
+  struct Case {
+    int h, m, s;
+    const char* text;
+  } cases[] = {
+      {0, 0, 0, "00:00:00"}, {23, 59, 60, "23:59:60"}, {7, 5, 9, "07:05:09"},
+      {99, 10, 0, "99:10:00"}, {100, 0, 0, "100:00:00"}, {-1, 5, 5, "-1:05:05"},
+  };
+  for (const Case& c : cases) {
+    SetTime(c.h, c.m, c.s, 50);
+    ClockTick();
+    EXPECT_EQ(PanelText(60, 4, static_cast<int>(std::strlen(c.text))), c.text);
+  }
+}
+
 TEST_F(PanelTest, NewAnimationInTheFirstTenthOfEveryFifthMinute) {
   struct Case {
     int h, m, s, hundredths;
