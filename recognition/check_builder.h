@@ -205,6 +205,7 @@ constexpr char SharedAt(const Check& c, int back) {
 constexpr Check Completed(Check c) {
   if (c.kind == CONTAINS) {
     if (c.guard.moreThan < 0) throw "a contains row needs its guard";
+    if (c.phrases.count == 0) throw "a contains row needs a phrase";
     return c;
   }
   int more = c.kind == ENDS_WITH_MORE ? c.more : 0;

@@ -49,6 +49,7 @@ static void HeldChanged() {
     if (at < notes.earliest) notes.earliest = at;
   }
   notes.ready = 0;
+  if (!notes.held) return;  // every contains row wants a phrase of its own
   for (uint64_t rows = d.containsRows; rows; rows &= rows - 1) {
     int row = std::countr_zero(rows);
     if (IsHeld(d.rowPhrases[row]) && IsHeld(d.rowAlso[row]) && IsHeld(d.rowAlso2[row]))
