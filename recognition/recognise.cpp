@@ -324,6 +324,7 @@ int QuietRunWith(const CheckTable& t, const char* s, int n) {
     n = static_cast<int>(notes.earliest - front) + room;
   const CheckDispatch& d = *dispatch;
   const uint64_t ready = notes.ready;
+  const uint64_t unheld = ~notes.held;  // a held phrase's key ending gives nothing to do
   const uint64_t place = c.appended;
   // A key's end is read off the last four characters' places in keys. The
   // keys begun before the run stand in as three characters of their own.
@@ -340,7 +341,7 @@ int QuietRunWith(const CheckTable& t, const char* s, int n) {
     uint8_t ch = static_cast<uint8_t>(s[i]);
     const CharKeys* k = &d.byChar[ch];
     uint64_t rows = k->rows[0] & k1->rows[1] & k2->rows[2] & k3->rows[3];
-    uint64_t phrases = k->phrases[0] & k1->phrases[1] & k2->phrases[2] & k3->phrases[3];
+    uint64_t phrases = k->phrases[0] & k1->phrases[1] & k2->phrases[2] & k3->phrases[3] & unheld;
     uint64_t contains = d.byLast[ch] & ready;
     if ((rows | phrases | contains) || i == keyedAt) {
       int length = i < room ? c.length + i + 1 : c.limit;
