@@ -224,7 +224,7 @@ TEST(HostStreamRuns, AnyRunsAreOneByteAtATime) {
       {"wraps, the log failing", &kEdition3, Wraps() + transcript.substr(0, 4000), LOG_FAILS},
   };
   // Whole bursts, and cuts that fall inside keys, phrases and lines.
-  const std::vector<int> cuts[] = {{256}, {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233}, {4096}};
+  const std::vector<int> cuts[] = {{256}, {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233}, {4096}, {1}, {79, 81}};
   for (const Stream& s : streams) {
     SCOPED_TRACE(s.name);
     Result one = Take(s, {}, dir.path);
