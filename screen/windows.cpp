@@ -115,24 +115,37 @@ void UnframeWindow() {
 
 uint16_t AreaSize() { return static_cast<uint16_t>(TextWidth() * TextHeight() * 2); }
 
+// A block holds a cell as video memory does, character then attribute, so
+// each row's part on the screen moves in one copy.
+static_assert(sizeof(Cell) == 2);
+
+// The cells of a window row that lie in video memory.
+static int OnScreen(int row) {
+  if (row >= video.rows) return 0;
+  int n = (text.right < video.cols ? text.right : video.cols - 1) - text.left + 1;
+  return n > 0 ? n : 0;
+}
+
 // Rows outside video memory (the spare windows below a 25-row screen)
 // are kept in the block as blanks and never written back.
 void SaveArea(uint8_t* block) {
+  int width = text.right - text.left + 1;
   for (int r = text.top; r <= text.bottom; r++) {
-    for (int c = text.left; c <= text.right; c++) {
-      bool on = r < video.rows && c < video.cols;
-      Cell cell = on ? VideoRow(r)[c] : Cell{' ', 0};
-      *block++ = cell.ch;
-      *block++ = cell.attr;
+    int n = OnScreen(r);
+    if (n > 0) std::memcpy(block, VideoRow(r) + text.left, n * sizeof(Cell));
+    for (int c = n; c < width; c++) {
+      block[2 * c] = ' ';
+      block[2 * c + 1] = 0;
     }
+    block += 2 * width;
   }
 }
 
 void RestoreArea(const uint8_t* block) {
+  int width = text.right - text.left + 1;
   for (int r = text.top; r <= text.bottom; r++) {
-    for (int c = text.left; c <= text.right; c++) {
-      if (r < video.rows && c < video.cols) VideoRow(r)[c] = Cell{block[0], block[1]};
-      block += 2;
-    }
+    int n = OnScreen(r);
+    if (n > 0) std::memcpy(VideoRow(r) + text.left, block, n * sizeof(Cell));
+    block += 2 * width;
   }
 }

@@ -93,6 +93,32 @@ TEST(SavedAreas, SizeAndRoundTrip) {
   EXPECT_EQ(ScreenText(2, 76, 76), " ");  // outside window 5: untouched
 }
 
+// A window reaching past the screen's foot or right edge keeps the cells
+// off the screen as blanks on black and never writes them back.
+TEST(SavedAreas, CellsOffTheScreenAreBlanksAndStayOff) {
+  FreshScreen(25);
+  TextWindow(76, 23, 83, 26);  // 8 columns, 4 rows: half of each off the screen
+  WriteAt(1, 1, "abcd", 0x1E);
+  WriteAt(1, 3, "efgh", 0x1E);  // off the screen: goes nowhere
+  std::vector<uint8_t> block(AreaSize());
+  SaveArea(block.data());
+  for (int r = 0; r < 4; r++) {
+    for (int c = 0; c < 8; c++) {
+      bool on = r < 2 && c < 4;
+      const uint8_t* cell = &block[2 * (r * 8 + c)];
+      char want = on ? (r == 0 ? "abcd"[c] : ' ') : ' ';
+      EXPECT_EQ(cell[0], want) << r << "," << c;
+      if (!on) {
+        EXPECT_EQ(cell[1], 0) << r << "," << c;
+      }
+    }
+  }
+  TextClrScr();
+  RestoreArea(block.data());
+  EXPECT_EQ(ScreenText(24, 77, 80), "abcd");
+  EXPECT_EQ(ScreenText(25, 77, 80), "    ");
+}
+
 TEST(SwitchIdiom, KeepsTheCurrentWindowsCursor) {
   FreshScreen();
   TextGotoXY(7, 4);
