@@ -127,10 +127,12 @@ struct TelnetLine {
   std::string sb;                                // the subnegotiation coming in, raw
   int sbContent;                                 // its content bytes so far
   std::string passed;                            // what goes on to libtelnet
+  bool gathering;                                // sends wait in `out`
+  std::string out;                               // a subnegotiation going out
 };
 
 static TelnetLine telnet = {{}, nullptr, -1, nullptr, {}, false, false, 0, kDefaultCols, kDefaultRows,
-                            false, WIRE_DATA, {}, 0, {}};
+                            false, WIRE_DATA, {}, 0, {}, false, {}};
 
 static long NowMs() {
   timespec t;
@@ -158,13 +160,31 @@ static bool WriteAll(const char* bytes, size_t n) {
   return true;
 }
 
-static void SendWindowSize() {
+// libtelnet sends a subnegotiation in three pieces. A host that takes a
+// piece without the rest may read the remainder as typed input (the
+// window's width arrived as a stray "P"), so it goes out in one write.
+static void SendWhole(void (*send)()) {
+  telnet.gathering = true;
+  telnet.out.clear();
+  send();
+  telnet.gathering = false;
+  if (!telnet.broken && !WriteAll(telnet.out.data(), telnet.out.size())) telnet.broken = true;
+  telnet.out.clear();
+}
+
+static void SendWindowSizeNow() {
   unsigned char size[4] = {
       static_cast<unsigned char>(telnet.cols >> 8), static_cast<unsigned char>(telnet.cols & 0xFF),
       static_cast<unsigned char>(telnet.rows >> 8), static_cast<unsigned char>(telnet.rows & 0xFF)};
   telnet_subnegotiation(telnet.session, TELNET_TELOPT_NAWS, reinterpret_cast<const char*>(size), sizeof size);
   telnet.agreed.nawsSent++;
   telnet.agreed.nawsRows = telnet.rows;
+}
+
+static void SendWindowSize() { SendWhole(SendWindowSizeNow); }
+
+static void SendTerminalType() {
+  SendWhole([] { telnet_ttype_is(telnet.session, kTelnetTerminalType); });
 }
 
 // Without binary a host sends a bare carriage return as CR NUL; the NUL
@@ -212,7 +232,10 @@ static void OnEvent(telnet_t*, telnet_event_t* ev, void*) {
       HostData(ev->data.buffer, ev->data.size);
       break;
     case TELNET_EV_SEND:
-      if (!telnet.broken && !WriteAll(ev->data.buffer, ev->data.size)) telnet.broken = true;
+      if (telnet.gathering)
+        telnet.out.append(ev->data.buffer, ev->data.size);
+      else if (!telnet.broken && !WriteAll(ev->data.buffer, ev->data.size))
+        telnet.broken = true;
       break;
     case TELNET_EV_WILL:
       SetOption(kHisOptions, ev->neg.telopt, true);
@@ -229,7 +252,7 @@ static void OnEvent(telnet_t*, telnet_event_t* ev, void*) {
       break;
     case TELNET_EV_TTYPE:
       if (ev->ttype.cmd == TELNET_TTYPE_SEND) {
-        telnet_ttype_is(telnet.session, kTelnetTerminalType);
+        SendTerminalType();
         telnet.agreed.ttypeSent++;
       }
       break;
