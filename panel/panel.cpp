@@ -301,27 +301,63 @@ static int LineStateText(int, char* out, uint8_t* attr) {
   return CopyText(out, kFieldTextMax, online ? "ONLINE " : "offline");
 }
 
+// ---- what each field reads ----
+
+// A field is formatted again only when its key changed: the key holds,
+// bit for bit, everything its formatter reads.
+using FieldKey = uint64_t (*)();
+
+static uint64_t Bits(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+static uint64_t Bits(int32_t v) { return static_cast<uint32_t>(v); }
+static uint64_t Flag(bool b, int at) { return static_cast<uint64_t>(b) << at; }
+
+static uint64_t CurrentSpeedKey() { return Bits(ship.speed) | static_cast<uint64_t>(uint8_t(ship.motionState)) << 32; }
+static uint64_t DesiredSpeedKey() { return Bits(ship.desiredSpeed); }
+static uint64_t HeadingKey() { return Bits(int32_t{ship.heading}); }
+static uint64_t DesiredHeadingKey() { return Bits(int32_t{ship.desiredHeading}); }
+static uint64_t SectorXKey() {
+  return Bits(ship.sectorX) | Flag(ship.sectorKnown, 32) | Flag(panel.atPerimeter, 33);
+}
+static uint64_t SectorYKey() {
+  return Bits(ship.sectorY) | Flag(ship.sectorKnown, 32) | Flag(panel.atPerimeter, 33);
+}
+static uint64_t DestinationXKey() { return Bits(ship.destinationX) | Flag(ship.sectorLock, 32); }
+static uint64_t DestinationYKey() { return Bits(ship.destinationY) | Flag(ship.sectorLock, 32); }
+static uint64_t BearingLockKey() { return Bits(int32_t{ship.bearingLock}); }
+static uint64_t PlanetKey() { return uint8_t(ship.planet); }
+static uint64_t TargetKey() { return uint8_t(ship.target); }
+static uint64_t SpreadKey() { return uint8_t(ship.phaserSpread); }
+static uint64_t DelayKey() { return Bits(int32_t{ship.mineDelay}); }
+static uint64_t LineStateKey() { return online; }
+
 struct PanelField {
   int col, row;  // in the panel window
   int width;     // cells the value is fitted to
   FieldFormat format;
+  FieldKey key;
 };
 
 // In drawing order. A speed text longer than its field is written whole,
 // over the frame beside it.
 constexpr PanelField kPanelFields[] = {
-    {33, 4, 5, CurrentSpeedText},  {41, 4, 5, DesiredSpeedText}, {34, 5, 3, HeadingText},
-    {42, 5, 3, DesiredHeadingText}, {7, 4, 6, SectorXText},       {7, 5, 6, SectorYText},
-    {16, 4, 6, DestinationXText},  {16, 5, 6, DestinationYText}, {51, 5, 4, BearingLockText},
-    {78, 2, 1, PlanetText},        {78, 3, 1, TargetText},       {78, 4, 1, SpreadText},
-    {78, 5, 2, DelayText},         {61, 5, 7, LineStateText},
+    {33, 4, 5, CurrentSpeedText, CurrentSpeedKey},     {41, 4, 5, DesiredSpeedText, DesiredSpeedKey},
+    {34, 5, 3, HeadingText, HeadingKey},               {42, 5, 3, DesiredHeadingText, DesiredHeadingKey},
+    {7, 4, 6, SectorXText, SectorXKey},                {7, 5, 6, SectorYText, SectorYKey},
+    {16, 4, 6, DestinationXText, DestinationXKey},     {16, 5, 6, DestinationYText, DestinationYKey},
+    {51, 5, 4, BearingLockText, BearingLockKey},       {78, 2, 1, PlanetText, PlanetKey},
+    {78, 3, 1, TargetText, TargetKey},                 {78, 4, 1, SpreadText, SpreadKey},
+    {78, 5, 2, DelayText, DelayKey},                   {61, 5, 7, LineStateText, LineStateKey},
 };
 constexpr int kPanelFieldCount = sizeof kPanelFields / sizeof kPanelFields[0];
 constexpr int kPanelRowCount = static_cast<int>(kPanelCells.size());
 
 // ---- indicators ----
 
-static bool FireModeKnown() { return std::strchr("DPH", ship.fireMode) != nullptr && ship.fireMode != 0; }
+static bool FireModeKnown() { return ship.fireMode == 'D' || ship.fireMode == 'P' || ship.fireMode == 'H'; }
 static bool Always() { return true; }
 static bool ShieldsOn() { return ship.shieldsUp; }
 static bool CloakOn() { return ship.cloakOn; }
@@ -583,6 +619,7 @@ struct PanelInputs {
 };
 
 static PanelInputs inputsShown;
+static uint64_t fieldKeys[kPanelFieldCount];
 
 // Padding included, so that the inputs compare as bytes.
 static void InputsNow(PanelInputs* in) {
@@ -621,6 +658,9 @@ static bool FormatFields(bool* changed) {
   inputsShown = in;
   for (int i = 0; i < kPanelFieldCount; i++) {
     const PanelField& f = kPanelFields[i];
+    uint64_t key = f.key();
+    if (rowsComposed && key == fieldKeys[i]) continue;
+    fieldKeys[i] = key;
     FieldText now;
     now.attr = 0;
     now.n = f.format(f.width, now.text, &now.attr);
@@ -642,9 +682,22 @@ static void DrawPanelBody(bool* textsKept) {
   }
 }
 
+// Everything the indicators read, bit for bit.
+static uint64_t IndicatorsKey() {
+  return uint8_t(ship.fireMode) | Flag(ship.shieldsUp, 8) | Flag(ship.cloakOn, 9) | Flag(ship.missileVolleyArmed, 10) |
+         Flag(ship.autoOrbit, 11) | Flag(loggingOn, 12);
+}
+
+static uint64_t indicatorsKey;
+
 static void DrawIndicators(bool textsKept) {
   RestoreWindow(windowRecords[edition->windows.indicator]);
   bool changed[kIndicatorHeight + 1] = {};
+  if (!textsKept) {
+    uint64_t key = IndicatorsKey();
+    textsKept = rowsComposed && key == indicatorsKey;
+    indicatorsKey = key;
+  }
   for (int i = 0; i < kIndicatorCount && !textsKept; i++) {
     const Indicator& d = kIndicators[i];
     IndicatorShown now = {d.drawn(), d.on() ? d.onAttr : kOffAttr};

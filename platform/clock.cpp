@@ -13,8 +13,14 @@ TimeOfDay ClockNow() {
   if (clockFixed) return fixedTime;
   timeval tv;
   gettimeofday(&tv, nullptr);
-  tm local;
-  localtime_r(&tv.tv_sec, &local);
+  // The panel asks on every redraw; the broken-down time changes only
+  // with the second.
+  static time_t cachedSecond = -1;
+  static tm local;
+  if (tv.tv_sec != cachedSecond) {
+    localtime_r(&tv.tv_sec, &local);
+    cachedSecond = tv.tv_sec;
+  }
   return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(tv.tv_usec / 10000)};
 }
 
