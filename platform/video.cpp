@@ -107,7 +107,10 @@ void TextPutGlyphs(const uint8_t* s, int n) {
   int row = text.top + text.y - 1;
   if (row >= 0 && row < video.rows) {
     Cell* at = VideoRow(row) + text.left + text.x - 1;
-    for (int i = 0; i < n; i++) at[i] = Cell{s[i], text.attr};
+    // Read once: a cell's store could be the attribute's, as far as the
+    // compiler knows, and the loop would not vectorise.
+    const uint8_t attr = text.attr;
+    for (int i = 0; i < n; i++) at[i] = Cell{s[i], attr};
   }
   text.x += n;
   if (text.x > text.right - text.left + 1) TextWrapLine();

@@ -120,6 +120,9 @@ struct CheckDispatch {
   uint64_t rowAlso[kCheckRowsMax];                      // one of these must be held as well (if any)
   uint64_t rowAlso2[kCheckRowsMax];                     // and one of these
   uint8_t rowPhraseIds[kCheckRowsMax][kRowPhrasesMax];  // a contains row's phrases in list order
+  // Bit (before << 8 | last): a row's or phrase's key may end in these two
+  // characters. Most pairs end none, and a run passes over them unread.
+  uint64_t keyPairs[256 * 256 / 64];
 };
 
 // A table and what its pass works from.
@@ -313,6 +316,15 @@ constexpr CheckDispatch BuildDispatch(const std::array<Check, N>& t) {
     }
   }
   for (int i = 0; i < d.heldCount; i++) KeyPhrases(d, Phrases{&d.held[i], 1}, uint64_t{1} << i, true);
+  for (int last = 0; last < 256; last++) {
+    const CharKeys& l = d.byChar[last];
+    if (!(l.rows[0] | l.phrases[0])) continue;
+    for (int before = 0; before < 256; before++) {
+      const CharKeys& b = d.byChar[before];
+      if ((l.rows[0] & b.rows[1]) | (l.phrases[0] & b.phrases[1]))
+        d.keyPairs[(before << 8 | last) / 64] |= uint64_t{1} << (last % 64);
+    }
+  }
   return d;
 }
 

@@ -1,5 +1,6 @@
 #include "recognition/recognise.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -31,9 +32,11 @@ struct ArrivalNotes {
   uint64_t first[kHeldPhrasesMax];  // stream place of a held phrase's first occurrence
   uint64_t ready;                   // contains rows whose phrases are held
   uint32_t keyedSlots;              // bit per slot of keyed that holds rows
+  uint64_t readyFor;                // the ready rows lastReady was worked out for
+  uint64_t lastReady[256 / 64];     // bit per character: a ready row's guard may end on it
 };
 
-static ArrivalNotes notes = {0, 0, {}, {}, {}, 0, UINT64_MAX, {}, 0, 0};
+static ArrivalNotes notes = {0, 0, {}, {}, {}, 0, UINT64_MAX, {}, 0, 0, 0, {}};
 
 // The table the notes belong to.
 static const CheckTable* table = &checkTable3;
@@ -219,7 +222,7 @@ static void TryRow(int row) {
 [[gnu::noinline]] static void UseTable(const CheckTable& t) {
   table = &t;
   dispatch = t.dispatch;
-  notes = ArrivalNotes{captureBuffer.emptied - 1, 0, {}, {}, {}, 0, UINT64_MAX, {}, 0, 0};
+  notes = ArrivalNotes{captureBuffer.emptied - 1, 0, {}, {}, {}, 0, UINT64_MAX, {}, 0, 0, 0, {}};
 }
 
 void RecogniseWith(const CheckTable& t) {
@@ -312,6 +315,21 @@ static int NextKeyed(uint64_t place, int from) {
   return ahead ? from + std::countr_zero(ahead) : INT_MAX;
 }
 
+// The characters on which a ready row may be tried, for the rows ready now.
+static void KeepLastReady() {
+  if (notes.readyFor == notes.ready) return;
+  notes.readyFor = notes.ready;
+  std::memset(notes.lastReady, 0, sizeof notes.lastReady);
+  for (uint64_t rows = notes.ready; rows; rows &= rows - 1) {
+    // As byLast has it: a guard's last character, or any.
+    uint8_t last = static_cast<uint8_t>(dispatch->guards[std::countr_zero(rows)].last);
+    if (last)
+      notes.lastReady[last / 64] |= uint64_t{1} << (last % 64);
+    else
+      std::memset(notes.lastReady, 0xff, sizeof notes.lastReady);
+  }
+}
+
 int QuietRunWith(const CheckTable& t, const char* s, int n) {
   const CaptureBuffer& c = captureBuffer;
   // The passes would first catch the notes up, or start another table's.
@@ -323,36 +341,49 @@ int QuietRunWith(const CheckTable& t, const char* s, int n) {
   if (notes.earliest != UINT64_MAX && notes.earliest - front + room < static_cast<uint64_t>(n))
     n = static_cast<int>(notes.earliest - front) + room;
   const CheckDispatch& d = *dispatch;
+  KeepLastReady();
   const uint64_t ready = notes.ready;
   const uint64_t unheld = ~notes.held;  // a held phrase's key ending gives nothing to do
   const uint64_t place = c.appended;
+  const uint8_t* u = reinterpret_cast<const uint8_t*>(s);
   // A key's end is read off the last four characters' places in keys. The
   // keys begun before the run stand in as three characters of their own.
   constexpr uint64_t kAny = ~uint64_t{0};
   static constexpr CharKeys kAnyKeys = {{kAny, kAny, kAny, kAny}, {kAny, kAny, kAny, kAny}};
   const CharKeys begun = {{kAny, notes.rowsBegun[0], notes.rowsBegun[1], notes.rowsBegun[2]},
                           {kAny, notes.phrasesBegun[0], notes.phrasesBegun[1], notes.phrasesBegun[2]}};
-  const CharKeys* k1 = &begun;  // the character before, and the two before it
-  const CharKeys* k2 = &kAnyKeys;
-  const CharKeys* k3 = &kAnyKeys;
+  auto keysAt = [&](int j) { return j >= 0 ? &d.byChar[u[j]] : j == -1 ? &begun : &kAnyKeys; };
   int keyedAt = NextKeyed(place, 0);
   int i = 0;
-  for (; i < n; i++) {
-    uint8_t ch = static_cast<uint8_t>(s[i]);
-    const CharKeys* k = &d.byChar[ch];
+  while (i < n) {
+    if (i > 0 && i != keyedAt) {
+      // Past characters whose pair ends no key and on which no ready row
+      // is tried: the pass only notes them.
+      int stop = std::min(n, keyedAt);
+      for (; i < stop; i++) {
+        unsigned pair = unsigned{u[i - 1]} << 8 | u[i];
+        if (((d.keyPairs[pair / 64] | notes.lastReady[u[i] / 64]) >> (u[i] % 64)) & 1) break;
+      }
+      if (i == n) break;
+    }
+    const CharKeys* k = &d.byChar[u[i]];
+    const CharKeys* k1 = keysAt(i - 1);
+    const CharKeys* k2 = keysAt(i - 2);
+    const CharKeys* k3 = keysAt(i - 3);
     uint64_t rows = k->rows[0] & k1->rows[1] & k2->rows[2] & k3->rows[3];
     uint64_t phrases = k->phrases[0] & k1->phrases[1] & k2->phrases[2] & k3->phrases[3] & unheld;
-    uint64_t contains = d.byLast[ch] & ready;
+    uint64_t contains = d.byLast[u[i]] & ready;
     if ((rows | phrases | contains) || i == keyedAt) {
       int length = i < room ? c.length + i + 1 : c.limit;
       uint64_t tried = notes.keyed[(place + i) % kKeyHistory] | contains;
       if (!QuietKey(Joined{CaptureText(), c.length, s, i + 1}, length, place + i, rows, phrases, tried)) break;
       keyedAt = NextKeyed(place, i + 1);
     }
-    k3 = k2;
-    k2 = k1;
-    k1 = k;
+    i++;
   }
+  const CharKeys* k1 = keysAt(i - 1);
+  const CharKeys* k2 = keysAt(i - 2);
+  const CharKeys* k3 = keysAt(i - 3);
   notes.rowsBegun[0] = k1->rows[1] & k2->rows[2] & k3->rows[3];
   notes.rowsBegun[1] = k1->rows[2] & k2->rows[3];
   notes.rowsBegun[2] = k1->rows[3];

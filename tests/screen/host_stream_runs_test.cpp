@@ -170,8 +170,8 @@ std::string TranscriptPiece(size_t bytes) {
 // Every phrase of the edition's table amid chatter: each "ends with"
 // phrase followed by its further characters, each "contains" phrase
 // ended by a line end soon, or only after long enough a line that it has
-// left the buffer.
-std::string EveryPhrase(const EditionForms& e) {
+// left the buffer. ends: where each phrase ends in it.
+std::string EveryPhrase(const EditionForms& e, std::vector<size_t>* ends = nullptr) {
   bench_transcript::Generator g{7u, true, {}};
   for (int row = 0; row < e.recognition.count; row++) {
     const Check& c = e.recognition.rows[row];
@@ -179,6 +179,7 @@ std::string EveryPhrase(const EditionForms& e) {
       bench_transcript::Chatter(g);
       g.out += "Sir ";
       g.out += c.phrases.list[i];
+      if (ends) ends->push_back(g.out.size());
       if (c.kind == ENDS_WITH_MORE) g.out += std::string(c.more, '7');
       if (c.kind == CONTAINS) {
         g.out += g.Below(2) ? " 1234 (5)?" : std::string(190, 'x') + ")?";
@@ -207,6 +208,26 @@ std::string Wraps() {
   return s;
 }
 
+void ExpectSame(const Result& runs, const Result& one) {
+  ASSERT_EQ(runs.reactions.size(), one.reactions.size());
+  for (size_t i = 0; i < one.reactions.size(); i++) ASSERT_EQ(runs.reactions[i], one.reactions[i]) << i;
+  EXPECT_EQ(runs.end, one.end);
+}
+
+// Run lengths that cut the stream `back` characters before each of the
+// ends: a key's last characters fall at a run's start.
+std::vector<int> CutsBefore(const std::vector<size_t>& ends, size_t back, size_t total) {
+  std::vector<int> cuts;
+  size_t from = 0;
+  for (size_t end : ends) {
+    if (end - back <= from) continue;
+    cuts.push_back(static_cast<int>(end - back - from));
+    from = end - back;
+  }
+  cuts.push_back(static_cast<int>(total - from));
+  return cuts;
+}
+
 TEST(HostStreamRuns, AnyRunsAreOneByteAtATime) {
   TempDir dir;
   TempDirEnter(&dir);
@@ -223,6 +244,19 @@ TEST(HostStreamRuns, AnyRunsAreOneByteAtATime) {
       {"wraps, logged", &kEdition3, Wraps() + transcript.substr(0, 4000), LOG_FILE},
       {"wraps, the log failing", &kEdition3, Wraps() + transcript.substr(0, 4000), LOG_FAILS},
   };
+  for (const EditionForms* e : {&kEdition3, &kEdition2}) {
+    // A run's first character ends a phrase, or its last but one does.
+    std::vector<size_t> ends;
+    const std::string phrases = EveryPhrase(*e, &ends);
+    const Stream s{e == &kEdition3 ? "every phrase, newer" : "every phrase, older", e, phrases, NO_LOG};
+    SCOPED_TRACE(s.name);
+    Result one = Take(s, {}, dir.path);
+    for (size_t back : {1, 2, 3}) {
+      SCOPED_TRACE("cut " + std::to_string(back) + " before each phrase's end");
+      Result runs = Take(s, CutsBefore(ends, back, phrases.size()), dir.path);
+      ExpectSame(runs, one);
+    }
+  }
   // Whole bursts, and cuts that fall inside keys, phrases and lines.
   const std::vector<int> cuts[] = {{256}, {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233}, {4096}, {1}, {79, 81}};
   for (const Stream& s : streams) {
@@ -232,9 +266,7 @@ TEST(HostStreamRuns, AnyRunsAreOneByteAtATime) {
     for (const std::vector<int>& c : cuts) {
       SCOPED_TRACE("runs of " + std::to_string(c[0]) + "...");
       Result runs = Take(s, c, dir.path);
-      ASSERT_EQ(runs.reactions.size(), one.reactions.size());
-      for (size_t i = 0; i < one.reactions.size(); i++) ASSERT_EQ(runs.reactions[i], one.reactions[i]) << i;
-      EXPECT_EQ(runs.end, one.end);
+      ExpectSame(runs, one);
     }
   }
   UseEdition(kEdition3);
