@@ -400,6 +400,12 @@ struct IndicatorShown {
 
 static ComposedRow bodyRows[kPanelRowCount];
 static ComposedRow indicatorRows[kIndicatorHeight];
+// The same rows back to back, for one write of them all: the body while
+// every row is the screen's width, the indicators always (labels stay
+// inside their rows).
+constexpr int kIndicatorWidth = kIndicatorCells[1].n;
+static Cell bodyBlock[kPanelRowCount * kVideoCols];
+static Cell indicatorBlock[kIndicatorHeight * kIndicatorWidth];
 static FieldText fieldsShown[kPanelFieldCount];
 static IndicatorShown indicatorsShown[kIndicatorCount];
 int panelForgets = 0;
@@ -423,6 +429,11 @@ constexpr bool FieldsJoinTheirRows() {
   return kIndicatorCells[0].n == kIndicatorCells[1].n && kIndicatorCells[2].n == kIndicatorCells[1].n;
 }
 static_assert(FieldsJoinTheirRows(), "every field and label overlaps or touches its row");
+static_assert([] {
+  for (const CellRow& r : kPanelCells)
+    if (r.n != kVideoCols) return false;
+  return true;
+}(), "the body's rows go as one block while no text runs past the screen's width");
 
 void PutText(ComposedRow* r, int col, const char* s, int n, uint8_t attr) {
   for (int i = 0; i < n; i++) r->cells[col - 1 + i] = Cell{static_cast<uint8_t>(s[i]), attr};
@@ -438,6 +449,7 @@ static void ComposeBodyRow(int row) {
     const FieldText& v = fieldsShown[i];
     if (kPanelFields[i].row == row && v.n > 0) PutText(&r, kPanelFields[i].col, v.text, v.n, v.attr);
   }
+  if (r.n == kVideoCols) std::memcpy(bodyBlock + (row - 1) * kVideoCols, r.cells, sizeof(Cell) * kVideoCols);
 }
 
 static void ComposeIndicatorRow(int row) {
@@ -450,6 +462,7 @@ static void ComposeIndicatorRow(int row) {
     if (d.row == row && indicatorsShown[i].drawn)
       PutText(&r, d.col, d.label.data(), static_cast<int>(d.label.size()), indicatorsShown[i].attr);
   }
+  std::memcpy(indicatorBlock + (row - 1) * kIndicatorWidth, r.cells, sizeof(Cell) * kIndicatorWidth);
 }
 
 // Field texts are a few characters: a plain loop beats a call.
@@ -676,10 +689,16 @@ static void DrawPanelBody(bool* textsKept) {
   if (ship.sectorKnown) CheckPerimeter();
   bool changed[kPanelRowCount + 1] = {};
   *textsKept = FormatFields(changed);
+  bool whole = true;
   for (int row = 1; row <= kPanelRowCount; row++) {
     if (changed[row] || !rowsComposed) ComposeBodyRow(row);
-    WriteCellsAt(1, row, bodyRows[row - 1].cells, bodyRows[row - 1].n);
+    whole = whole && bodyRows[row - 1].n == kVideoCols;
   }
+  if (whole) {
+    WriteCellRowsAt(1, 1, bodyBlock, kVideoCols, kPanelRowCount);
+    return;
+  }
+  for (int row = 1; row <= kPanelRowCount; row++) WriteCellsAt(1, row, bodyRows[row - 1].cells, bodyRows[row - 1].n);
 }
 
 // Everything the indicators read, bit for bit.
@@ -706,10 +725,9 @@ static void DrawIndicators(bool textsKept) {
     was = now;
     changed[d.row] = true;
   }
-  for (int row = 1; row <= kIndicatorHeight; row++) {
+  for (int row = 1; row <= kIndicatorHeight; row++)
     if (changed[row] || !rowsComposed) ComposeIndicatorRow(row);
-    WriteCellsAt(1, row, indicatorRows[row - 1].cells, indicatorRows[row - 1].n);
-  }
+  WriteCellRowsAt(1, 1, indicatorBlock, kIndicatorWidth, kIndicatorHeight);
 }
 
 void PanelInit() { panel = PanelState{false, 0, 0}; }

@@ -77,6 +77,19 @@ void WriteCellsAt(int col, int row, const Cell* cells, int n) {
   if (n > 0) std::memcpy(cell, cells, n * sizeof(Cell));
 }
 
+// The columns clip the same way on every row: Place's column half, once.
+void WriteCellRowsAt(int col, int row, const Cell* cells, int n, int count) {
+  int screenCol = text.left + col - 1;
+  if (col == 0 || n <= 0 || screenCol > text.right || screenCol < 0 || screenCol >= video.cols) return;
+  int m = n < text.right - screenCol + 1 ? n : text.right - screenCol + 1;
+  if (screenCol + m > video.cols) m = video.cols - screenCol;
+  for (int i = 0; i < count; i++, cells += n) {
+    int screenRow = text.top + row + i - 1;
+    if (row + i == 0 || screenRow > text.bottom || screenRow < 0 || screenRow >= video.rows) continue;
+    std::memcpy(VideoRow(screenRow) + screenCol, cells, m * sizeof(Cell));
+  }
+}
+
 void FillAt(int col, int row, int count, uint8_t ch, uint8_t attr) {
   Cell* cell;
   count = Place(col, row, count, &cell);

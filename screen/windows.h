@@ -52,6 +52,9 @@ void WriteAt(int col, int row, const char* s, int n, uint8_t attr);
 void WriteAt(int col, int row, const char* s, uint8_t attr);
 // n prepared cells, clipped as WriteAt clips.
 void WriteCellsAt(int col, int row, const Cell* cells, int n);
+// count rows of n prepared cells, back to back in cells, from row on down:
+// each row clipped as WriteCellsAt clips it.
+void WriteCellRowsAt(int col, int row, const Cell* cells, int n, int count);
 void FillAt(int col, int row, int count, uint8_t ch, uint8_t attr);
 void DrawBox(const char* title, const FrameSet& frame, uint8_t titleAttr, uint8_t frameAttr);
 void UnframeWindow();

@@ -119,6 +119,42 @@ TEST(SavedAreas, CellsOffTheScreenAreBlanksAndStayOff) {
   EXPECT_EQ(ScreenText(25, 77, 80), "    ");
 }
 
+TEST(DirectWrites, RowsOfCellsAsOneRowAtATime) {
+  struct Case {
+    int rows, left, top, right, bottom;  // the window, 0-based
+    int col, row, n, count;              // the write, window-relative
+  } cases[] = {
+      {50, 0, 16, 79, 21, 1, 1, 80, 6},   // the panel body
+      {50, 74, 0, 79, 16, 1, 1, 6, 17},   // the indicator column
+      {50, 10, 5, 20, 9, 3, 2, 20, 6},    // cut at the right edge and the foot
+      {50, 70, 5, 85, 9, 5, 1, 12, 3},    // a window past the screen's right edge
+      {25, 0, 20, 79, 30, 1, 2, 5, 9},    // past a 25-row screen's foot
+      {50, 0, 5, 79, 9, 1, -1, 5, 4},     // from above the window: row 0 is nowhere
+      {50, 0, 0, 79, 9, 1, -2, 5, 5},     // above the screen
+      {50, -3, 5, 10, 9, 2, 1, 5, 2},     // a column left of the screen
+      {50, 0, 5, 79, 9, 0, 1, 5, 2},      // column 0
+      {50, 0, 5, 79, 9, 81, 1, 5, 2},     // right of the window
+      {50, 0, 5, 79, 9, 1, 1, 0, 3},      // no cells
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "window " << c.left << "," << c.top << " to " << c.right << "," << c.bottom
+                                    << ", write at " << c.col << "," << c.row);
+    std::vector<Cell> cells;
+    for (int i = 0; i < c.n * c.count; i++)
+      cells.push_back(Cell{static_cast<uint8_t>('a' + i % 26), static_cast<uint8_t>(i % 251)});
+    FreshScreen(c.rows);
+    TextWindow(c.left, c.top, c.right, c.bottom);
+    for (int i = 0; i < c.count; i++) WriteCellsAt(c.col, c.row + i, cells.data() + i * c.n, c.n);
+    std::vector<Cell> expected = ScreenCells();
+    FreshScreen(c.rows);
+    TextWindow(c.left, c.top, c.right, c.bottom);
+    WriteCellRowsAt(c.col, c.row, cells.data(), c.n, c.count);
+    std::vector<Cell> got = ScreenCells();
+    for (size_t i = 0; i < got.size(); i++)
+      ASSERT_TRUE(got[i].ch == expected[i].ch && got[i].attr == expected[i].attr) << "cell " << i;
+  }
+}
+
 TEST(SwitchIdiom, KeepsTheCurrentWindowsCursor) {
   FreshScreen();
   TextGotoXY(7, 4);
