@@ -111,6 +111,7 @@ struct CheckDispatch {
   int anchors;
   uint8_t anchorBack[kAnchorsMax];                   // k of each anchor
   uint64_t anchorRows[kAnchorsMax];                  // the rows of that k
+  uint64_t laterRows;                                // rows of every k but 0
   uint64_t byLast[256];                              // contains rows by their guard's last character
   uint64_t containsRows;
   GuardEntry guards[kCheckRowsMax];
@@ -312,6 +313,7 @@ constexpr CheckDispatch BuildDispatch(const std::array<Check, N>& t) {
       int k = c.kind == ENDS_WITH_MORE ? c.more : 0;
       if (k >= kKeyHistory) throw "a k beyond the key history";
       d.anchorRows[AnchorOf(d, k)] |= bit;
+      if (k) d.laterRows |= bit;
       KeyPhrases(d, c.phrases, bit, false);
     }
   }

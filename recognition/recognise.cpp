@@ -290,12 +290,10 @@ static bool NoneTried(const Joined& j, int length, uint64_t rows) {
 [[gnu::noinline]] static bool QuietKey(const Joined& j, int length, uint64_t place, uint64_t rows,
                                        uint64_t phrases, uint64_t tried) {
   const CheckDispatch& d = *dispatch;
-  if (rows)
-    for (int a = 0; a < d.anchors; a++)
-      if (d.anchorBack[a] == 0) tried |= rows & d.anchorRows[a];
+  tried |= rows & ~d.laterRows;  // k = 0: the pass tries them here
   if (phrases && !NoneNewlyHeld(j, length, phrases)) return false;
   if (tried && !NoneTried(j, length, tried)) return false;
-  if (rows)
+  if (rows & d.laterRows)
     for (int a = 0; a < d.anchors; a++) {
       uint64_t aside = rows & d.anchorRows[a];
       if (d.anchorBack[a] == 0 || !aside) continue;
