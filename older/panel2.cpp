@@ -27,6 +27,7 @@ constexpr uint8_t kMarkerChar = 0x0F;   // ☼
 
 constexpr int kClockCol = 19, kClockRow = 5;
 constexpr int kAnimationCol = 2, kAnimationRow = 2;
+constexpr int kBoxWidth2 = 32;
 constexpr int kTerminalColumns = 48;  // the titles are centred over these
 constexpr int kTitleRuleLength = 32;  // "═" after a title shift it left of the middle
 
@@ -53,7 +54,7 @@ constexpr bool PanelRowsFit() {
   for (const char* r : kPanelRows2) {
     int n = 0;
     while (r[n]) n++;
-    if (n != 32) return false;
+    if (n != kBoxWidth2) return false;
   }
   return true;
 }
@@ -235,6 +236,9 @@ static_assert(FieldsJoinTheirRows2(), "every field overlaps or touches its row")
 // Every redraw writes each row whole over whatever is on screen; a row is
 // put together again only when a text in it changed.
 static ComposedRow boxRows[kPanelRowCount2];
+// The same rows back to back, for one write while every row is the box's
+// width.
+static Cell boxBlock[kPanelRowCount2 * kBoxWidth2];
 static FieldText fieldsShown2[kPanelFieldCount2];
 static int composedAt2 = -1;  // panelForgets when the rows were last put together
 
@@ -247,6 +251,7 @@ static void ComposeBoxRow(int row) {
     const FieldText& v = fieldsShown2[i];
     if (kPanelFields2[i].row == row && v.n > 0) PutText(&r, kPanelFields2[i].col, v.text, v.n, v.attr);
   }
+  if (r.n == kBoxWidth2) std::memcpy(boxBlock + (row - 1) * kBoxWidth2, r.cells, sizeof(Cell) * kBoxWidth2);
 }
 
 // ---- command frame ----
@@ -314,10 +319,15 @@ static void DrawPanelBox2() {
     fieldsShown2[i] = now;
     changed[f.row] = true;
   }
+  bool whole = true;
   for (int row = 1; row <= kPanelRowCount2; row++) {
     if (changed[row] || !kept) ComposeBoxRow(row);
-    WriteCellsAt(1, row, boxRows[row - 1].cells, boxRows[row - 1].n);
+    whole = whole && boxRows[row - 1].n == kBoxWidth2;
   }
+  if (whole)
+    WriteCellRowsAt(1, 1, boxBlock, kBoxWidth2, kPanelRowCount2);
+  else
+    for (int row = 1; row <= kPanelRowCount2; row++) WriteCellsAt(1, row, boxRows[row - 1].cells, boxRows[row - 1].n);
   composedAt2 = panelForgets;
 }
 
