@@ -2,6 +2,7 @@
 // nearly every recognised message asks for, in both editions. Headless.
 #include <benchmark/benchmark.h>
 
+#include "bench/fresh_program.h"
 #include "config/config.h"
 #include "editions/edition.h"
 #include "frame/reset.h"
@@ -16,16 +17,7 @@
 
 namespace {
 
-void StartScreen() {
-  UseEdition(kEdition3);
-  ResetProgram();
-  settings.soundEnabled = 0;
-  UartUseLoopback(true);
-  PortOpen(1);
-  ResetScreen(50);
-  DrawStartScreens();
-  UartLoopbackTakeSent();
-}
+void StartScreen() { BenchFreshProgram(); }
 
 void StopScreen() {
   ReleaseStartScreens();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/fresh_program.h"
 #include "config/config.h"
 #include "editions/edition.h"
 #include "frame/reset.h"
@@ -36,16 +37,7 @@ namespace {
 
 using namespace bench_transcript;
 
-void FreshProgram() {
-  UseEdition(kEdition3);
-  ResetProgram();
-  settings.soundEnabled = 0;
-  UartUseLoopback(true);
-  PortOpen(1);
-  ResetScreen(50);
-  DrawStartScreens();
-  UartLoopbackTakeSent();
-}
+void FreshProgram() { BenchFreshProgram(); }
 
 // The host stream takes the text in runs, as a burst takes the receive
 // ring's (at most 256 bytes; 0x10000 is a multiple).

@@ -243,15 +243,7 @@ static FieldText fieldsShown2[kPanelFieldCount2];
 static int composedAt2 = -1;  // panelForgets when the rows were last put together
 
 static void ComposeBoxRow(int row) {
-  ComposedRow& r = boxRows[row - 1];
-  const CellRow& fixed = kPanelCells2[row - 1];
-  std::memcpy(r.cells, fixed.cells, fixed.n * sizeof(Cell));
-  r.n = fixed.n;
-  for (int i = 0; i < kPanelFieldCount2; i++) {
-    const FieldText& v = fieldsShown2[i];
-    if (kPanelFields2[i].row == row && v.n > 0) PutText(&r, kPanelFields2[i].col, v.text, v.n, v.attr);
-  }
-  if (r.n == kBoxWidth2) std::memcpy(boxBlock + (row - 1) * kBoxWidth2, r.cells, sizeof(Cell) * kBoxWidth2);
+  ComposeRow(&boxRows[row - 1], kPanelCells2[row - 1], kPanelFields2, fieldsShown2, row, boxBlock, kBoxWidth2);
 }
 
 // ---- command frame ----

@@ -441,15 +441,7 @@ void PutText(ComposedRow* r, int col, const char* s, int n, uint8_t attr) {
 }
 
 static void ComposeBodyRow(int row) {
-  ComposedRow& r = bodyRows[row - 1];
-  const CellRow& fixed = kPanelCells[row - 1];
-  std::memcpy(r.cells, fixed.cells, fixed.n * sizeof(Cell));
-  r.n = fixed.n;
-  for (int i = 0; i < kPanelFieldCount; i++) {
-    const FieldText& v = fieldsShown[i];
-    if (kPanelFields[i].row == row && v.n > 0) PutText(&r, kPanelFields[i].col, v.text, v.n, v.attr);
-  }
-  if (r.n == kVideoCols) std::memcpy(bodyBlock + (row - 1) * kVideoCols, r.cells, sizeof(Cell) * kVideoCols);
+  ComposeRow(&bodyRows[row - 1], kPanelCells[row - 1], kPanelFields, fieldsShown, row, bodyBlock, kVideoCols);
 }
 
 static void ComposeIndicatorRow(int row) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/video.h"
@@ -105,6 +106,19 @@ struct ComposedRow {
   int n;
 };
 void PutText(ComposedRow* r, int col, const char* s, int n, uint8_t attr);
+// Puts panel row `row` together from its fixed cells and the texts shown
+// in the fields on it (fields with .row and .col, shown[i] the text of
+// fields[i]); a whole row of `width` cells is also copied to its place in
+// `block`.
+template <typename Field, int N>
+void ComposeRow(ComposedRow* r, const CellRow& fixed, const Field (&fields)[N], const FieldText* shown, int row,
+                Cell* block, int width) {
+  std::memcpy(r->cells, fixed.cells, fixed.n * sizeof(Cell));
+  r->n = fixed.n;
+  for (int i = 0; i < N; i++)
+    if (fields[i].row == row && shown[i].n > 0) PutText(r, fields[i].col, shown[i].text, shown[i].n, shown[i].attr);
+  if (r->n == width) std::memcpy(block + (row - 1) * width, r->cells, sizeof(Cell) * width);
+}
 
 // The decimal digits of value, with a minus sign; returns their count.
 int DecimalText(long value, char* out);
