@@ -184,7 +184,7 @@ static void BearingEntry() {
 
 // The switch idiom around an editor; the record kept here, since the rule
 // after the editor may redraw the panel through the current window's record.
-static void InPanelWindow(void (*entry)()) {
+void InPanelWindow(void (*entry)()) {
   WindowRecord current;
   SaveWindow(&current);
   windowRecords[currentWindow] = current;
@@ -251,7 +251,7 @@ void AnswerExit(char key) {
   ClosePrompt();
 }
 
-static void AnswerYell(char key) {
+void AnswerYell(char key) {
   char u = Upper(key);
   char text[16];
   // Any other key starts a message on channel A, as it was typed.
@@ -334,20 +334,22 @@ struct AutopilotKey {
 static const AutopilotKey kAutopilotKeys[] = {
     {'W', SpeedEntry},
     {'H', HeadingEntry},
-    {'S', SectorEntry},
+    {'S', nullptr},  // the edition's destination entry
     {'B', BearingEntry},
 };
 
-static void AnswerAutopilot(char key) {
+void AnswerAutopilotWith(char key, void (*destinationEntry)()) {
   char u = Upper(key);
   for (const AutopilotKey& a : kAutopilotKeys)
-    if (a.key == u) InPanelWindow(a.entry);
+    if (a.key == u) InPanelWindow(a.entry ? a.entry : destinationEntry);
   if (u == 'X') {
     edition->navigation.autopilotOff();
     DrawPanel();
   }
   ClosePrompt();
 }
+
+static void AnswerAutopilot(char key) { AnswerAutopilotWith(key, SectorEntry); }
 
 const PromptAnswer kPromptAnswers3[] = {
     {'R', AnswerReport}, {'X', AnswerExit}, {'Y', AnswerYell}, {'K', AnswerChange}, {'A', AnswerAutopilot},

@@ -53,3 +53,12 @@ void AnswerPrompt(char key);
 FieldEntry EditField(const FieldForm& field);
 // The exit prompt's answer: Y asks the main loop to end.
 void AnswerExit(char key);
+// The yell prompt's answer: channel A to C, or any other key as the start
+// of a message on channel A.
+void AnswerYell(char key);
+// The autopilot prompt's answer: W, H and B edit the edition's speed,
+// heading and bearing fields, S runs the edition's destination entry, X
+// turns the autopilot off.
+void AnswerAutopilotWith(char key, void (*destinationEntry)());
+// Runs a field editor in the panel window, then redraws the panel.
+void InPanelWindow(void (*entry)());

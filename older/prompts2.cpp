@@ -26,33 +26,6 @@ const FieldForm kSpeedField2 = {13, 3, 5, 16, false, true, true, false, SpeedCom
 const FieldForm kHeadingField2 = {14, 4, 3, 16, false, false, true, false, HeadingComplete};
 const FieldForm kBearingField2 = {13, 6, 4, 16, true, false, true, false, BearingComplete};
 
-static void SpeedEntry() {
-  FieldEntry e = EditField(kSpeedField2);
-  SetDesiredSpeed(e.text, e.end);
-}
-
-static void HeadingEntry() {
-  FieldEntry e = EditField(kHeadingField2);
-  SetHeadingLock(e.text, e.end);
-}
-
-static void BearingEntry() {
-  FieldEntry e = EditField(kBearingField2);
-  SetBearingLock(e.text, e.end);
-}
-
-// The switch idiom around an editor; the record kept here, since the rule
-// after the editor may redraw the panel through the current window's record.
-static void InPanelWindow(void (*entry)()) {
-  WindowRecord current;
-  SaveWindow(&current);
-  windowRecords[currentWindow] = current;
-  RestoreWindow(windowRecords[edition->windows.panel]);
-  entry();
-  RestoreWindow(current);
-  DrawPanel();
-}
-
 // ---- the prompts ----
 
 static char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -73,19 +46,6 @@ static const LetterCommand kReports2[] = {
 static void AnswerReport(char key) {
   for (const LetterCommand& r : kReports2)
     if (r.key == Upper(key)) SendCommand(r.command);
-  ClosePrompt();
-}
-
-static void AnswerYell(char key) {
-  char u = Upper(key);
-  char text[16];
-  // Any other key starts a message on channel A, as it was typed.
-  if (u >= 'A' && u <= 'C')
-    std::snprintf(text, sizeof text, "send %c ", u);
-  else
-    std::snprintf(text, sizeof text, "send A %c", key);
-  ClearLine();
-  InsertText(text);
   ClosePrompt();
 }
 
@@ -138,28 +98,7 @@ static void AnswerChange(char key) {
   ClosePrompt();
 }
 
-struct AutopilotKey {
-  char key;
-  void (*entry)();
-};
-
-static const AutopilotKey kAutopilotKeys2[] = {
-    {'W', SpeedEntry},
-    {'H', HeadingEntry},
-    {'S', EditDestination},
-    {'B', BearingEntry},
-};
-
-static void AnswerAutopilot(char key) {
-  char u = Upper(key);
-  for (const AutopilotKey& a : kAutopilotKeys2)
-    if (a.key == u) InPanelWindow(a.entry);
-  if (u == 'X') {
-    AutopilotOff2();
-    DrawPanel();
-  }
-  ClosePrompt();
-}
+static void AnswerAutopilot(char key) { AnswerAutopilotWith(key, EditDestination); }
 
 const PromptAnswer kPromptAnswers2[] = {
     {'R', AnswerReport}, {'X', AnswerExit},      {'Y', AnswerYell},
