@@ -15,8 +15,6 @@
 
 constexpr uint8_t kHelpAttr = 0x1A;    // light green on blue
 constexpr uint8_t kFrameAttr = 0x13;   // cyan on blue
-constexpr uint8_t kMarkerAttr = 0x9A;  // blinking light green on blue
-constexpr uint8_t kMarkerChar = 0x0F;  // ☼
 
 void StartScreensInit() {
   helpImage = nullptr;

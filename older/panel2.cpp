@@ -15,15 +15,7 @@
 #include "screen/windows.h"
 #include "serial/port.h"
 
-constexpr uint8_t kPanelAttr = 0x13;    // cyan on blue: static text, frames
-constexpr uint8_t kStopAttr = 0x1A;     // light green on blue
-constexpr uint8_t kValueAttr = 0x1B;    // light cyan on blue
-constexpr uint8_t kWarpAttr = 0x1C;     // light red on blue
-constexpr uint8_t kImpulseAttr = 0x1E;  // yellow on blue
-constexpr uint8_t kOffAttr = 0x10;      // black on blue
 constexpr uint8_t kEdgeAttr = 0x9B;     // blinking light cyan on blue
-constexpr uint8_t kMarkerAttr = 0x9A;   // blinking light green on blue
-constexpr uint8_t kMarkerChar = 0x0F;   // ☼
 
 constexpr int kClockCol = 19, kClockRow = 5;
 constexpr int kAnimationCol = 2, kAnimationRow = 2;

@@ -20,15 +20,7 @@
 PanelState panel = {false, 0, 0};
 char promptText[kPromptTextMax + 1] = "";
 
-constexpr uint8_t kPanelAttr = 0x13;      // cyan on blue: static text, frames
-constexpr uint8_t kStopAttr = 0x1A;       // light green on blue
-constexpr uint8_t kValueAttr = 0x1B;      // light cyan on blue
-constexpr uint8_t kWarpAttr = 0x1C;       // light red on blue
-constexpr uint8_t kImpulseAttr = 0x1E;    // yellow on blue
-constexpr uint8_t kOffAttr = 0x10;        // black on blue
 constexpr uint8_t kPerimeterAttr = 0x9B;  // blinking light cyan on blue
-constexpr uint8_t kMarkerAttr = 0x9A;     // blinking light green on blue
-constexpr uint8_t kMarkerChar = 0x0F;     // ☼
 
 // ---- static text ----
 
