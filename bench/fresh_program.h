@@ -1,12 +1,12 @@
 // The program as the benchmarks start it: vtrx3 on a 50-row screen, its
 // start screens drawn, a loopback line for the host, no sound.
 #pragma once
-#include "config/config.h"
-#include "editions/edition.h"
 #include "frame/reset.h"
 #include "frame/start_screens.h"
 #include "platform/uart.h"
 #include "serial/port.h"
+#include "state/edition.h"
+#include "state/settings.h"
 
 inline void BenchFreshProgram() {
   UseEdition(kEdition3);

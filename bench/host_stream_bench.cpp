@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "config/config.h"
-#include "editions/edition.h"
 #include "frame/reset.h"
 #include "platform/clock.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/host_stream.h"
 #include "serial/port.h"
+#include "state/edition.h"
+#include "state/settings.h"
 
 static std::string MixedText(size_t bytes) {
   static const char* const kColours[] = {"\x1b[1;31m", "\x1b[0;32m", "\x1b[33m", "\x1b[0m", "\x1b[1;36m"};

@@ -3,17 +3,17 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/fresh_program.h"
-#include "config/config.h"
-#include "editions/edition.h"
 #include "frame/reset.h"
 #include "frame/start_screens.h"
 #include "older/replay2.h"
 #include "older/ship2.h"
 #include "panel/panel.h"
 #include "platform/uart.h"
-#include "recognition/ship_state.h"
 #include "screen/ansi.h"
 #include "serial/port.h"
+#include "state/edition.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 
 namespace {
 

@@ -11,8 +11,6 @@
 #include <string>
 
 #include "bench/fresh_program.h"
-#include "config/config.h"
-#include "editions/edition.h"
 #include "frame/reset.h"
 #include "frame/start_screens.h"
 #include "frame/startup.h"
@@ -25,12 +23,14 @@
 #include "platform/video.h"
 #include "recognition/recognise.h"
 #include "recognition/session.h"
-#include "recognition/ship_state.h"
 #include "screen/ansi.h"
 #include "screen/capture.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
 #include "serial/port.h"
+#include "state/edition.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 #include "transcript.h"
 
 namespace {

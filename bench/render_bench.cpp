@@ -7,8 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "config/config.h"
-#include "editions/edition.h"
 #include "frame/reset.h"
 #include "frame/start_screens.h"
 #include "frame/startup.h"
@@ -17,11 +15,13 @@
 #include "platform/render.h"
 #include "platform/uart.h"
 #include "platform/video.h"
-#include "recognition/ship_state.h"
 #include "screen/ansi.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
 #include "serial/port.h"
+#include "state/edition.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 #include "transcript.h"
 
 static const int kRows = 50;

@@ -6,11 +6,11 @@
 #include <numbers>
 
 #include "commands/send.h"
-#include "config/config.h"
-#include "editions/edition.h"
-#include "recognition/numbers.h"
-#include "recognition/ship_state.h"
 #include "sound/tones.h"
+#include "state/edition.h"
+#include "state/numbers.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 
 bool AtDestination() {
   return ship.sectorX == ship.destinationX && ship.sectorY == ship.destinationY;

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "commands/send.h"
-#include "editions/edition.h"
 #include "platform/files.h"
 #include "platform/video.h"
 #include "screen/windows.h"
+#include "state/edition.h"
 
 char commandLine[kCommandLineMax + 1];
 char lastCommand[kCommandLineMax + 1];

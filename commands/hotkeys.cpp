@@ -5,17 +5,17 @@
 #include <cstring>
 
 #include "commands/command_line.h"
+#include "commands/config_dialog.h"
 #include "commands/prompts.h"
 #include "commands/send.h"
-#include "config/config.h"
-#include "config/config_dialog.h"
-#include "editions/edition.h"
 #include "panel/panel.h"
 #include "platform/keys.h"
-#include "recognition/ship_state.h"
 #include "screen/windows.h"
 #include "serial/port.h"
 #include "sound/tones.h"
+#include "state/edition.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 
 uint8_t lastKey = 0;
 uint8_t* helpImage = nullptr;

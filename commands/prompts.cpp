@@ -8,18 +8,18 @@
 #include "commands/autopilot.h"
 #include "commands/command_line.h"
 #include "commands/send.h"
-#include "config/config.h"
-#include "editions/edition.h"
-#include "frame/frame.h"
 #include "panel/panel.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/video.h"
-#include "recognition/numbers.h"
-#include "recognition/ship_state.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
 #include "sound/tones.h"
+#include "state/edition.h"
+#include "state/flags.h"
+#include "state/numbers.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 
 char promptState = 0;
 char changeItem = 0;

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editions/edition.h"
 #include "panel/panel.h"
-#include "recognition/ship_state.h"
 #include "serial/port.h"
+#include "state/edition.h"
+#include "state/ship_state.h"
 
 char commandBuffer[kCommandBufferMax + 1];
 

@@ -3,7 +3,6 @@
 #include "commands/hotkeys.h"
 #include "commands/prompts.h"
 #include "commands/send.h"
-#include "editions/edition.h"
 #include "older/checks2.h"
 #include "older/frame2.h"
 #include "older/help2.h"
@@ -14,6 +13,7 @@
 #include "older/radio.h"
 #include "older/sensor2.h"
 #include "recognition/checks.h"
+#include "state/edition.h"
 
 const EditionForms kEdition2 = {
     "vtrx2",

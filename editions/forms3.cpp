@@ -4,8 +4,6 @@
 #include "commands/hotkeys.h"
 #include "commands/prompts.h"
 #include "commands/send.h"
-#include "config/config.h"
-#include "editions/edition.h"
 #include "frame/start_screens.h"
 #include "frame/startup.h"
 #include "panel/panel.h"
@@ -14,6 +12,8 @@
 #include "screen/ansi.h"
 #include "screen/capture.h"
 #include "screen/host_stream.h"
+#include "state/edition.h"
+#include "state/settings.h"
 
 const EditionForms kEdition3 = {
     "vtrx3",

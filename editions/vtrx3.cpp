@@ -1,6 +1,6 @@
 // The newer edition: 80x43/50 screen, full command line, byte log.
-#include "editions/edition.h"
 #include "frame/program.h"
+#include "state/edition.h"
 
 int main(int argc, char** argv) {
   UseEdition(kEdition3);

@@ -8,8 +8,8 @@
 #include "screen/host_stream.h"
 #include "serial/port.h"
 #include "sound/tones.h"
+#include "state/flags.h"
 
-bool exitRequested = false;
 
 static void CarrierLost() {
   // A line that cannot be opened again leaves the program offline; it

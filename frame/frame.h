@@ -1,8 +1,6 @@
 // The program frame: the main loop shared by both editions.
 #pragma once
 
-extern bool exitRequested;  // the loop ends after the pass that sets it
-
 // One pass: host byte, key, clock, carrier watch.
 void MainLoopPass();
 // The same, but the host stream takes every waiting byte for up to a

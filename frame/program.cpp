@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "editions/edition.h"
 #include "frame/frame.h"
+#include "state/edition.h"
 
 void ConsoleLine(const char* s) {
   std::fputs(s, stdout);

@@ -4,16 +4,17 @@
 #include "commands/hotkeys.h"
 #include "commands/prompts.h"
 #include "commands/send.h"
-#include "editions/edition.h"
 #include "frame/frame.h"
 #include "frame/start_screens.h"
 #include "panel/panel.h"
 #include "platform/video.h"
-#include "recognition/ship_state.h"
 #include "screen/ansi.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
 #include "serial/port.h"
+#include "state/edition.h"
+#include "state/flags.h"
+#include "state/ship_state.h"
 
 void ResetProgram() {
   ReleaseStartScreens();

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "commands/hotkeys.h"
-#include "config/config.h"
-#include "editions/edition.h"
 #include "panel/panel.h"
 #include "platform/video.h"
 #include "recognition/sensor_display.h"
 #include "screen/windows.h"
 #include "serial/port.h"
+#include "state/edition.h"
+#include "state/settings.h"
 
 constexpr uint8_t kHelpAttr = 0x1A;    // light green on blue
 constexpr uint8_t kFrameAttr = 0x13;   // cyan on blue

@@ -7,8 +7,6 @@
 #include <cstring>
 
 #include "commands/command_line.h"
-#include "config/config.h"
-#include "editions/edition.h"
 #include "frame/options.h"
 #include "frame/program.h"
 #include "frame/reset.h"
@@ -18,11 +16,14 @@
 #include "platform/terminal.h"
 #include "platform/uart.h"
 #include "platform/video.h"
-#include "recognition/numbers.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
 #include "serial/port.h"
 #include "sound/tones.h"
+#include "state/edition.h"
+#include "state/flags.h"
+#include "state/numbers.h"
+#include "state/settings.h"
 
 static const char* const kUsage[] = {
     "Vantarion Control Panel, Version 1.14",

@@ -3,16 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "config/config.h"
-#include "editions/edition.h"
 #include "frame/reset.h"
 #include "platform/uart.h"
 #include "platform/video.h"
-#include "recognition/ship_state.h"
 #include "screen/ansi.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
 #include "serial/port.h"
+#include "state/edition.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UseEdition(kEdition3);

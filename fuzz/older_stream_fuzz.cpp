@@ -4,14 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "editions/edition.h"
 #include "frame/frame.h"
 #include "older/replay2.h"
 #include "older/ship2.h"
 #include "platform/uart.h"
-#include "recognition/ship_state.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
+#include "state/edition.h"
+#include "state/ship_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReplayStart2();

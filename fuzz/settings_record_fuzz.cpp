@@ -9,15 +9,15 @@
 #include <string>
 
 #include "commands/hotkeys.h"
-#include "config/config.h"
-#include "editions/edition.h"
 #include "frame/reset.h"
-#include "older/galaxy_config.h"
 #include "fuzz/check.h"
+#include "older/galaxy_config.h"
 #include "platform/keys.h"
 #include "platform/uart.h"
-#include "recognition/ship_state.h"
 #include "serial/port.h"
+#include "state/edition.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 
 constexpr uint8_t kAltU = 22;
 constexpr uint8_t kAltN = 49;

@@ -4,8 +4,6 @@
 #include <cstdlib>
 
 #include "commands/command_line.h"
-#include "config/config.h"
-#include "editions/edition.h"
 #include "frame/options.h"
 #include "frame/program.h"
 #include "frame/reset.h"
@@ -13,21 +11,23 @@
 #include "frame/startup.h"
 #include "older/cipher.h"
 #include "older/galaxy.h"
+#include "older/galaxy_config.h"
 #include "older/navigation2.h"
 #include "older/panel2.h"
-#include "older/galaxy_config.h"
 #include "older/sensor2.h"
 #include "older/ship2.h"
 #include "panel/panel.h"
 #include "platform/clock.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
-#include "recognition/numbers.h"
 #include "recognition/sensor_display.h"
-#include "recognition/ship_state.h"
 #include "screen/windows.h"
 #include "serial/port.h"
 #include "sound/tones.h"
+#include "state/edition.h"
+#include "state/numbers.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 
 const WindowRect kWindowTable2[kWindowCount2] = {
     {1, 1, 48, 22, 0x02},   // terminal window

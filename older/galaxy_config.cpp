@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "config/config.h"
 #include "older/galaxy.h"
 #include "older/navigation2.h"
 #include "platform/files.h"
+#include "state/settings.h"
 
 const char kGalaxyFileName[] = "vtrx2.cfg";
 

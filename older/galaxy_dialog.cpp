@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/config.h"
-#include "editions/edition.h"
 #include "frame/start_screens.h"
 #include "older/galaxy.h"
 #include "older/galaxy_config.h"
@@ -15,9 +13,11 @@
 #include "platform/keys.h"
 #include "platform/lineinput.h"
 #include "platform/video.h"
-#include "recognition/numbers.h"
 #include "recognition/sensor_display.h"
 #include "screen/windows.h"
+#include "state/edition.h"
+#include "state/numbers.h"
+#include "state/settings.h"
 
 constexpr uint8_t kFrameAttr = 0x09;   // light blue on black
 constexpr uint8_t kPromptAttr = 0x03;  // cyan

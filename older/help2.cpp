@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "commands/hotkeys.h"
-#include "editions/edition.h"
 #include "frame/start_screens.h"
 #include "platform/video.h"
 #include "screen/windows.h"
+#include "state/edition.h"
 
 constexpr uint8_t kHelpAttr = 0x1A;  // light green on blue
 constexpr int kLeftWidth = 24, kMiddleWidth = 26, kRightWidth = 26;

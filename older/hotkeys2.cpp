@@ -9,8 +9,8 @@
 #include "older/galaxy_dialog.h"
 #include "older/navigation2.h"
 #include "panel/panel.h"
-#include "recognition/ship_state.h"
 #include "sound/tones.h"
+#include "state/ship_state.h"
 
 static const char kMarker[] = "^M";
 

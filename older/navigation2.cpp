@@ -8,10 +8,10 @@
 #include "older/ship2.h"
 #include "platform/keys.h"
 #include "platform/video.h"
-#include "recognition/numbers.h"
-#include "recognition/ship_state.h"
 #include "screen/windows.h"
 #include "sound/tones.h"
+#include "state/numbers.h"
+#include "state/ship_state.h"
 
 // The destination field of the panel: five cells, the cursor waiting in
 // the fourth.

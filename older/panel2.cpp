@@ -4,16 +4,16 @@
 #include <cstring>
 
 #include "commands/prompts.h"
-#include "editions/edition.h"
 #include "older/galaxy.h"
 #include "older/navigation2.h"
 #include "older/ship2.h"
 #include "panel/panel.h"
 #include "platform/clock.h"
 #include "platform/video.h"
-#include "recognition/ship_state.h"
 #include "screen/windows.h"
 #include "serial/port.h"
+#include "state/edition.h"
+#include "state/ship_state.h"
 
 constexpr uint8_t kEdgeAttr = 0x9B;     // blinking light cyan on blue
 

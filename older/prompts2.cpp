@@ -6,15 +6,15 @@
 #include "commands/autopilot.h"
 #include "commands/command_line.h"
 #include "commands/send.h"
-#include "editions/edition.h"
 #include "older/galaxy.h"
 #include "older/navigation2.h"
 #include "older/radio.h"
 #include "older/ship2.h"
 #include "panel/panel.h"
-#include "recognition/numbers.h"
-#include "recognition/ship_state.h"
 #include "screen/windows.h"
+#include "state/edition.h"
+#include "state/numbers.h"
+#include "state/ship_state.h"
 
 static bool Is(const char* entry, const char* s) { return std::strcmp(entry, s) == 0; }
 static bool SpeedComplete(const char* e, int n) { return n == 5 || (n == 4 && e[0] == '0') || Is(e, "0"); }

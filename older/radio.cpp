@@ -10,8 +10,8 @@
 #include "older/ship2.h"
 #include "platform/video.h"
 #include "recognition/pieces.h"
-#include "recognition/ship_state.h"
 #include "screen/capture.h"
+#include "state/ship_state.h"
 
 // "^M" to carriage returns in s[0..n), in place; the new length.
 static int Returns(char* s, int n) {

@@ -11,9 +11,9 @@
 #include "panel/panel.h"
 #include "recognition/helm_messages.h"
 #include "recognition/pieces.h"
-#include "recognition/ship_state.h"
 #include "recognition/ship_systems.h"
 #include "screen/capture.h"
+#include "state/ship_state.h"
 
 constexpr uint16_t kFluxLoadBelow = 5000;
 constexpr int kMissileLoad2 = 50000;  // the older game's fixed load

@@ -1,9 +1,7 @@
 #include "older/replay2.h"
 
 #include "commands/send.h"
-#include "config/config.h"
-#include "editions/edition.h"
-#include "frame/frame.h"
+#include "frame/replay.h"
 #include "frame/reset.h"
 #include "frame/start_screens.h"
 #include "older/frame2.h"
@@ -11,12 +9,13 @@
 #include "older/sensor2.h"
 #include "platform/uart.h"
 #include "platform/video.h"
-#include "recognition/replay.h"
-#include "recognition/ship_state.h"
 #include "screen/ansi.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
 #include "serial/port.h"
+#include "state/edition.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 
 static std::string Changed(const char* name, long before, long after) {
   return std::string(name) + " " + std::to_string(before) + " -> " + std::to_string(after);

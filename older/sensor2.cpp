@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "editions/edition.h"
 #include "frame/start_screens.h"
 #include "older/recognition2.h"
 #include "older/ship2.h"
@@ -12,10 +11,11 @@
 #include "recognition/pieces.h"
 #include "recognition/recognise.h"
 #include "recognition/sensor_display.h"
-#include "recognition/ship_state.h"
 #include "screen/capture.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
+#include "state/edition.h"
+#include "state/ship_state.h"
 
 constexpr int kHeaderMax = 255;
 constexpr uint8_t kSensorFrameAttr = 0x13;  // cyan on blue

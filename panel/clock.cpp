@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editions/edition.h"
 #include "panel/panel.h"
 #include "platform/clock.h"
 #include "screen/windows.h"
+#include "state/edition.h"
 
 constexpr int kClockColumn = 60, kClockRow = 4;
 constexpr int kAnimationColumn = 26, kAnimationRow = 2;

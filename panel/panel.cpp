@@ -8,14 +8,15 @@
 #include <cstring>
 #include <string_view>
 
-#include "config/config.h"
-#include "editions/edition.h"
 #include "platform/video.h"
-#include "recognition/ship_state.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
 #include "serial/port.h"
 #include "sound/tones.h"
+#include "state/edition.h"
+#include "state/flags.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 
 PanelState panel = {false, 0, 0};
 char promptText[kPromptTextMax + 1] = "";

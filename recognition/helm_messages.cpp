@@ -4,12 +4,12 @@
 
 #include "commands/autopilot.h"
 #include "commands/send.h"
-#include "editions/edition.h"
 #include "panel/panel.h"
 #include "recognition/pieces.h"
-#include "recognition/ship_state.h"
 #include "screen/capture.h"
 #include "sound/tones.h"
+#include "state/edition.h"
+#include "state/ship_state.h"
 
 void ClassifySpeed() {
   if (ship.speed >= 1.0f) {

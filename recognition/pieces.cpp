@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "recognition/numbers.h"
 #include "screen/capture.h"
+#include "state/numbers.h"
 
 Piece BufferPiece() { return Piece{CaptureText(), CaptureLength()}; }
 

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "editions/edition.h"
 #include "panel/panel.h"
 #include "platform/video.h"
 #include "recognition/helm_messages.h"
@@ -11,6 +10,7 @@
 #include "screen/capture.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
+#include "state/edition.h"
 
 int sensorKind = 0;
 uint8_t* sensorPages[kMaxSensorPages + 1];

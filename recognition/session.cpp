@@ -3,8 +3,8 @@
 #include "commands/send.h"
 #include "panel/panel.h"
 #include "recognition/pieces.h"
-#include "recognition/ship_state.h"
 #include "screen/capture.h"
+#include "state/ship_state.h"
 
 static bool CommanderUnknown() { return ship.commanderName[0] == 0; }
 

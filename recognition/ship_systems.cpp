@@ -4,12 +4,12 @@
 
 #include "commands/autopilot.h"
 #include "commands/send.h"
-#include "config/config.h"
 #include "panel/panel.h"
 #include "recognition/pieces.h"
-#include "recognition/ship_state.h"
 #include "screen/capture.h"
 #include "sound/tones.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 
 void ImpulseUnlessDocked() {
   if (ship.motionState != 'M' && ship.motionState != 'O') ship.motionState = 'I';

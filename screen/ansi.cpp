@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "editions/edition.h"
 #include "platform/video.h"
+#include "state/edition.h"
 
 AnsiState ansi;
 

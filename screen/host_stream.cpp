@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "editions/edition.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/video.h"
@@ -17,9 +16,10 @@
 #include "screen/windows.h"
 #include "serial/port.h"
 #include "sound/tones.h"
+#include "state/edition.h"
+#include "state/flags.h"
 
 HostStream hostStream = {false, true, false, 0, -1};
-bool loggingOn = false;
 
 static void NoHook() {}
 void (*hostCharacterHook)() = NoHook;

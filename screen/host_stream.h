@@ -13,7 +13,6 @@ struct HostStream {
 };
 
 extern HostStream hostStream;
-extern bool loggingOn;  // the log file is open
 // Runs after each character taken while the terminal window is current;
 // the frame installs the edition's recognition pass.
 extern void (*hostCharacterHook)();

@@ -1,7 +1,7 @@
 // The program's tones and the sound setting that silences all of them
 // but the carrier tone. The setting's byte is kept in the settings record.
 #pragma once
-#include "config/config.h"
+#include "state/settings.h"
 
 // 1 on, any other value off.
 inline bool SoundOn() { return settings.soundEnabled == 1; }

@@ -21,18 +21,19 @@
 #include <vector>
 
 #include "bench/transcript.h"
-#include "config/config.h"
-#include "editions/edition.h"
 #include "frame/frame.h"
+#include "frame/replay.h"
 #include "platform/clock.h"
 #include "platform/tone.h"
 #include "platform/uart.h"
 #include "platform/video.h"
-#include "recognition/replay.h"
-#include "recognition/ship_state.h"
 #include "screen/capture.h"
 #include "screen/windows.h"
 #include "serial/port.h"
+#include "state/edition.h"
+#include "state/flags.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 
 namespace {
 

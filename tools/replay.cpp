@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "editions/edition.h"
+#include "frame/replay.h"
 #include "older/replay2.h"
-#include "recognition/replay.h"
+#include "state/edition.h"
 
 static void StartNewer() {
   UseEdition(kEdition3);

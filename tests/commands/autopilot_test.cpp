@@ -7,11 +7,11 @@
 #include <string>
 
 #include "commands/send.h"
-#include "config/config.h"
 #include "platform/tone.h"
 #include "platform/uart.h"
-#include "recognition/ship_state.h"
 #include "serial/port.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 #include "support/screen_fixture.h"
 
 namespace {

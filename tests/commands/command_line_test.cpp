@@ -11,8 +11,8 @@
 
 #include "commands/send.h"
 #include "platform/uart.h"
-#include "recognition/ship_state.h"
 #include "serial/port.h"
+#include "state/ship_state.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
 

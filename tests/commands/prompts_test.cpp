@@ -1,6 +1,6 @@
 // The one-key prompts and the in-place field editors, driven by keys.
 #include "commands/prompts.h"
-#include "editions/edition.h"
+#include "state/edition.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,13 +11,14 @@
 #include "commands/command_line.h"
 #include "commands/hotkeys.h"
 #include "commands/send.h"
-#include "config/config.h"
 #include "frame/frame.h"
 #include "platform/keys.h"
 #include "platform/tone.h"
 #include "platform/uart.h"
-#include "recognition/ship_state.h"
 #include "serial/port.h"
+#include "state/flags.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "config/config.h"
 #include "platform/uart.h"
-#include "recognition/ship_state.h"
 #include "serial/port.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 #include "support/screen_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Each edition fills every slot of its forms, and the check that refuses
 // incomplete forms notices each slot left empty.
-#include "editions/edition.h"
+#include "state/edition.h"
 
 #include <gtest/gtest.h>
 

@@ -3,18 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "config/config.h"
 #include "frame/frame.h"
+#include "frame/replay.h"
 #include "platform/clock.h"
 #include "platform/keys.h"
 #include "platform/tone.h"
 #include "platform/uart.h"
 #include "platform/video.h"
-#include "recognition/replay.h"
 #include "screen/capture.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
 #include "serial/port.h"
+#include "state/flags.h"
+#include "state/settings.h"
 #include "support/screen_fixture.h"
 
 class MainLoopTest : public ::testing::Test {

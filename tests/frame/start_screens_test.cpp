@@ -7,13 +7,13 @@
 
 #include "commands/hotkeys.h"
 #include "commands/prompts.h"
-#include "config/config.h"
 #include "frame/frame.h"
 #include "panel/panel.h"
 #include "platform/uart.h"
 #include "recognition/sensor_display.h"
-#include "recognition/ship_state.h"
 #include "serial/port.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 #include "support/screen_fixture.h"
 
 constexpr int kRows = 50;

@@ -13,11 +13,11 @@
 #include <random>
 #include <vector>
 
-#include "config/config.h"
 #include "older/galaxy.h"
 #include "older/navigation2.h"
 #include "older/ship2.h"
-#include "recognition/ship_state.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "commands/send.h"
 #include "older/prompts2.h"
 #include "older_fixture.h"
+#include "state/flags.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include "commands/autopilot.h"
 #include "commands/send.h"
-#include "config/config.h"
 #include "older/frame2.h"
 #include "older/galaxy.h"
 #include "older/ship2.h"
@@ -14,9 +13,10 @@
 #include "platform/tone.h"
 #include "platform/uart.h"
 #include "platform/video.h"
-#include "recognition/ship_state.h"
 #include "screen/windows.h"
 #include "serial/port.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 #include "support/edition_guard.h"
 #include "support/screen_fixture.h"
 

@@ -7,8 +7,6 @@
 #include "commands/hotkeys.h"
 #include "commands/prompts.h"
 #include "commands/send.h"
-#include "config/config.h"
-#include "editions/edition.h"
 #include "frame/frame.h"
 #include "frame/reset.h"
 #include "frame/start_screens.h"
@@ -22,11 +20,13 @@
 #include "platform/tone.h"
 #include "platform/uart.h"
 #include "platform/video.h"
-#include "recognition/ship_state.h"
 #include "screen/ansi.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
 #include "serial/port.h"
+#include "state/edition.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 #include "support/screen_fixture.h"
 
 inline void FreshOlderScreen() {

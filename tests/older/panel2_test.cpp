@@ -6,8 +6,8 @@
 
 #include "older/sensor2.h"
 #include "older_fixture.h"
-#include "support/panel_steps.h"
 #include "platform/clock.h"
+#include "support/panel_steps.h"
 
 namespace {
 

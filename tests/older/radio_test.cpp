@@ -8,14 +8,14 @@
 
 #include "commands/command_line.h"
 #include "commands/send.h"
-#include "editions/edition.h"
 #include "frame/frame.h"
+#include "older/cipher.h"
 #include "older/frame2.h"
+#include "platform/clock.h"
 #include "platform/video.h"
 #include "screen/windows.h"
+#include "state/edition.h"
 #include "support/edition_guard.h"
-#include "older/cipher.h"
-#include "platform/clock.h"
 
 namespace {
 

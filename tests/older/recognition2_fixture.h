@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdlib>
 
-#include "editions/edition.h"
 #include "frame/reset.h"
 #include "older/checks2.h"
 #include "older/frame2.h"
@@ -12,6 +11,7 @@
 #include "older/sensor2.h"
 #include "older/ship2.h"
 #include "recognition/recognition_fixture.h"
+#include "state/edition.h"
 
 inline void FreshRecognition2() {
   UseEdition(kEdition2);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "editions/edition.h"
-#include "recognition/replay.h"
+#include "frame/replay.h"
+#include "state/edition.h"
 
 namespace {
 

@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "commands/send.h"
-#include "config/config.h"
-#include "editions/edition.h"
+#include "frame/replay.h"
 #include "frame/start_screens.h"
 #include "platform/tone.h"
 #include "platform/uart.h"
 #include "recognition/checks.h"
 #include "recognition/recognise.h"
-#include "recognition/replay.h"
 #include "recognition/sensor_display.h"
-#include "recognition/ship_state.h"
 #include "screen/capture.h"
 #include "serial/port.h"
+#include "state/edition.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 #include "support/screen_fixture.h"
 
 // Check numbers of the reactions that ran, oldest first, and the number

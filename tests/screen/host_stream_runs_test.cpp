@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "bench/transcript.h"
-#include "config/config.h"
-#include "editions/edition.h"
+#include "frame/replay.h"
 #include "frame/start_screens.h"
 #include "older/replay2.h"
 #include "older/sensor2.h"
@@ -23,10 +22,12 @@
 #include "platform/tone.h"
 #include "platform/uart.h"
 #include "recognition/recognise.h"
-#include "recognition/replay.h"
-#include "recognition/ship_state.h"
 #include "screen/capture.h"
 #include "serial/port.h"
+#include "state/edition.h"
+#include "state/flags.h"
+#include "state/settings.h"
+#include "state/ship_state.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
 

@@ -10,9 +10,10 @@
 #include <sstream>
 #include <vector>
 
-#include "config/config.h"
 #include "platform/tone.h"
 #include "screen/capture.h"
+#include "state/flags.h"
+#include "state/settings.h"
 #include "support/edition_guard.h"
 #include "support/screen_fixture.h"
 

@@ -1,7 +1,7 @@
 // Every unit test runs the newer edition unless it installs another.
 #include <gtest/gtest.h>
 
-#include "editions/edition.h"
+#include "state/edition.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Runs a test under another edition's forms, and puts the newer
 // edition's back after it.
 #pragma once
-#include "editions/edition.h"
+#include "state/edition.h"
 
 struct EditionGuard {
   explicit EditionGuard(const EditionForms& e) { UseEdition(e); }

@@ -1,5 +1,5 @@
 // Reading integers and reals out of text.
-#include "recognition/numbers.h"
+#include "state/numbers.h"
 
 #include <gtest/gtest.h>
 

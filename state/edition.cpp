@@ -1,4 +1,4 @@
-#include "editions/edition.h"
+#include "state/edition.h"
 
 #include <cstdio>
 #include <cstdlib>

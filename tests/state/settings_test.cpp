@@ -1,4 +1,4 @@
-#include "config/config.h"
+#include "state/settings.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,8 +10,8 @@
 #include <iterator>
 #include <vector>
 
-#include "recognition/ship_state.h"
 #include "sound/tones.h"
+#include "state/ship_state.h"
 #include "support/temp_dir.h"
 
 static std::vector<uint8_t> FileBytes(const char* name) {

@@ -1,5 +1,5 @@
 // The settings dialog: typed lines in, settings and the file out.
-#include "config/config_dialog.h"
+#include "commands/config_dialog.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "config/config.h"
 #include "frame/frame.h"
 #include "frame/start_screens.h"
 #include "platform/keys.h"
 #include "recognition/sensor_display.h"
+#include "state/settings.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
 

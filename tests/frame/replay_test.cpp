@@ -1,6 +1,6 @@
 // The replay of a recorded session: what changed and what was sent, in
 // order, with the check that did it.
-#include "recognition/replay.h"
+#include "frame/replay.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "recognition/ship_state.h"
+#include "state/ship_state.h"
 
 namespace {
 

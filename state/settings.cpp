@@ -1,9 +1,9 @@
-#include "config/config.h"
+#include "state/settings.h"
 
 #include <cstring>
 
 #include "platform/files.h"
-#include "recognition/ship_state.h"
+#include "state/ship_state.h"
 
 const char kConfigFileName[] = "vtrx3.cfg";
 Settings settings;

@@ -1,4 +1,4 @@
-#include "recognition/numbers.h"
+#include "state/numbers.h"
 
 #include <charconv>
 #include <cstdlib>

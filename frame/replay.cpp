@@ -1,11 +1,9 @@
-#include "recognition/replay.h"
+#include "frame/replay.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 
-#include "config/config.h"
-#include "editions/edition.h"
 #include "frame/reset.h"
 #include "frame/start_screens.h"
 #include "platform/uart.h"
@@ -16,6 +14,8 @@
 #include "screen/host_stream.h"
 #include "screen/windows.h"
 #include "serial/port.h"
+#include "state/edition.h"
+#include "state/settings.h"
 
 enum FieldKind { FIELD_CHAR, FIELD_BOOL, FIELD_INT16, FIELD_UINT16, FIELD_INT32, FIELD_FLOAT, FIELD_TEXT };
 

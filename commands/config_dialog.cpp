@@ -1,18 +1,18 @@
-#include "config/config_dialog.h"
+#include "commands/config_dialog.h"
 
 #include <cstdio>
 
-#include "config/config.h"
-#include "editions/edition.h"
 #include "panel/panel.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/lineinput.h"
 #include "platform/video.h"
-#include "recognition/numbers.h"
 #include "recognition/sensor_display.h"
 #include "screen/windows.h"
 #include "sound/tones.h"
+#include "state/edition.h"
+#include "state/numbers.h"
+#include "state/settings.h"
 
 constexpr uint8_t kFrameAttr = 0x09;   // light blue on black
 constexpr uint8_t kPromptAttr = 0x03;  // cyan

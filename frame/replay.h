@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "recognition/ship_state.h"
+#include "state/ship_state.h"
 
 // The fields that differ, as "name old -> new" joined by "; ".
 std::string ShipDifferences(const ShipState& before, const ShipState& after);

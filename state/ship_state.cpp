@@ -1,4 +1,4 @@
-#include "recognition/ship_state.h"
+#include "state/ship_state.h"
 
 ShipState ship;
 

@@ -1,0 +1,4 @@
+#include "state/flags.h"
+
+bool exitRequested = false;
+bool loggingOn = false;
