@@ -39,28 +39,38 @@ static int HeadingToDestination() {
   return 180 - h;
 }
 
-// While a turn is awaited the heading held is out of date: the steering
-// waits for the answer, whose heading report steers again.
 void SteerToDestination() {
-  if (HelmTurnAwaited()) {
-    HelmSectorWhileAwaited();
-    return;
-  }
   if (!SectorLockApplies()) return;
   SendHelm(static_cast<int16_t>(HeadingToDestination() - ship.heading));
 }
 
 void SteerToDesiredHeading() {
-  if (ship.desiredHeading < 0 || HelmTurnAwaited()) return;
+  if (ship.desiredHeading < 0) return;
   SendHelm(static_cast<int16_t>(ship.desiredHeading - ship.heading));
 }
 
 void ResumeAutopilot() {
-  if (HelmTurnAwaited()) return;
   if (edition->navigation.sectorLockApplies())
     edition->navigation.steerToDestination();
   else if (ship.desiredHeading >= 0)
     SteerToDesiredHeading();
+}
+
+// While a turn is awaited the heading a report leaves held is out of
+// date: the report waits for the answer, whose heading report steers.
+void ResumeAutopilotOnReport() {
+  if (!HelmTurnAwaited()) ResumeAutopilot();
+}
+
+void SteerToDestinationOnReport() {
+  if (!HelmTurnAwaited()) edition->navigation.steerToDestination();
+}
+
+void SteerOnSectorChange() {
+  if (HelmTurnAwaited())
+    HelmSectorWhileAwaited();
+  else
+    edition->navigation.steerToDestination();
 }
 
 void CheckArrival() {

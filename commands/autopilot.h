@@ -15,6 +15,13 @@ void SteerToDestination();
 void SteerToDesiredHeading();
 void ResumeAutopilot();
 void CheckArrival();
+// The forms the host's reports call. While a turn sent is still awaited
+// (HelmTurnAwaited) they send no new turn: the answer to the last one
+// steers. The player's entries and keys call the plain forms above and
+// always act. A sector change also counts towards giving up the wait.
+void ResumeAutopilotOnReport();
+void SteerToDestinationOnReport();
+void SteerOnSectorChange();
 void BearingReport();
 
 // The rules applied after the autopilot prompt's field editors. Each takes

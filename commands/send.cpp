@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "panel/panel.h"
+#include "platform/clock.h"
 #include "serial/port.h"
 #include "state/edition.h"
 #include "state/ship_state.h"
@@ -13,11 +14,13 @@ char commandBuffer[kCommandBufferMax + 1];
 
 static int turnsAwaited;
 static int sectorsUnanswered;  // sector changes since the last answer
+static long awaitedSinceMs;    // the latest turn sent or answer read
 
 void SendInit() {
   commandBuffer[0] = 0;
   turnsAwaited = 0;
   sectorsUnanswered = 0;
+  awaitedSinceMs = 0;
 }
 
 int WireText(const char* text, char* copy, int room) {
@@ -125,22 +128,29 @@ void SendHelm(int16_t turn) {
   std::snprintf(commandBuffer, sizeof commandBuffer, "%s %d", word, t);
   SendCommand(commandBuffer);
   // The host reports a new heading for every turn but a turn of 0.
-  if (t != 0) {
-    if (turnsAwaited == 0) sectorsUnanswered = 0;
-    turnsAwaited++;
-  }
+  if (t == 0) return;
+  if (!HelmTurnAwaited()) sectorsUnanswered = 0;
+  turnsAwaited++;
+  awaitedSinceMs = ClockMonotonicMs();
 }
 
-bool HelmTurnAwaited() { return turnsAwaited > 0; }
+// Lines the program had in hand up to the bound brought no answer.
+static bool AnswerOverdue() { return PortCaughtUpMs() - awaitedSinceMs >= kTurnAnswerBoundMs; }
+
+bool HelmTurnAwaited() {
+  if (turnsAwaited > 0 && AnswerOverdue()) turnsAwaited = 0;
+  return turnsAwaited > 0;
+}
 
 void HelmTurnAnswered() {
-  if (turnsAwaited == 0) return;
+  if (!HelmTurnAwaited()) return;
   turnsAwaited--;
   sectorsUnanswered = 0;
+  awaitedSinceMs = ClockMonotonicMs();
 }
 
 void HelmSectorWhileAwaited() {
-  if (turnsAwaited > 0 && ++sectorsUnanswered >= kSectorsUnansweredLimit) turnsAwaited = 0;
+  if (HelmTurnAwaited() && ++sectorsUnanswered >= kSectorsUnansweredLimit) turnsAwaited = 0;
 }
 
 static bool HeadingLockOn() { return ship.desiredHeading >= 0; }
@@ -150,14 +160,19 @@ static int16_t TurnToDesiredHeading() {
 }
 
 void ApplySpeed() {
-  if (HelmTurnAwaited())
-    SendHelm(0);
-  else if (edition->navigation.sectorLockApplies())
+  if (edition->navigation.sectorLockApplies())
     edition->navigation.steerToDestination();
   else if (HeadingLockOn())
     SendHelm(TurnToDesiredHeading());
   else
     SendHelm(0);
+}
+
+void ApplySpeedOnReport() {
+  if (HelmTurnAwaited())
+    SendHelm(0);
+  else
+    ApplySpeed();
 }
 
 void TurnToward(int16_t direction) {

@@ -23,23 +23,31 @@ int WireText(const char* text, char* out, int room);
 // reported speed is negative (an unreadable report).
 void SendHelm(int16_t turn);
 
-// Every turn sent gets one heading report back, but only after whatever
-// the host had queued before it: a report read while a turn is awaited
-// tells of a heading that turn is about to change. Steering by such a
-// report would send the awaited turn a second time, so the autopilot
-// waits for the answer.
+// A turn sent is answered by a heading report, but only after whatever the
+// host had queued before it: a report read while a turn is awaited tells
+// of a heading that turn is about to change. Steering by such a report
+// would send the awaited turn a second time, so the reports wait for the
+// answer (the player's entries and keys do not). A turn the host refuses
+// gets no answer at all; the wait is given up when no heading report has
+// been read within kTurnAnswerBoundMs of the latest turn sent or heading
+// report, counting only time in which the program read the line
+// (PortCaughtUpMs), or after kSectorsUnansweredLimit sector changes.
 bool HelmTurnAwaited();
 // A heading report came: the oldest awaited turn is answered.
 void HelmTurnAnswered();
-// A sector change came while a turn is awaited. A host that refuses a
-// turn sends no heading report for it; after kSectorsUnansweredLimit
-// sector changes with no answer the awaited turns are given up.
+// A sector change came while a turn is awaited.
 void HelmSectorWhileAwaited();
+// At 2400 bit/s, 2400 characters of the host's text can go ahead of the
+// answer within the bound: more than a full screen.
+constexpr long kTurnAnswerBoundMs = 10000;
 constexpr int kSectorsUnansweredLimit = 64;
 
-// Without a turn awaited the helm command carries the autopilot's course;
-// with one, only the speed (the course follows with the answer).
+// The helm command for the desired speed, with the autopilot's course
+// from the heading held.
 void ApplySpeed();
+// The form a host report calls: while a turn is awaited the speed goes out
+// with a turn of 0, and the course follows with the answer.
+void ApplySpeedOnReport();
 void TurnToward(int16_t direction);
 void TurnBy(int16_t delta);
 void Faster();

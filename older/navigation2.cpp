@@ -32,24 +32,11 @@ bool SectorLockSteers2() {
          HeadingToSector(galaxy, ship2.currentSector, ship2.destinationSector, &heading);
 }
 
-// False when the sectors give no heading: one of them is outside the
-// galaxy, or the ship is there.
-static bool SteerTowardDestination() {
-  if (ship2.destinationSector < 0) return false;
-  int heading;
-  if (!HeadingToSector(galaxy, ship2.currentSector, ship2.destinationSector, &heading)) return false;
-  SendHelm(static_cast<int16_t>(heading - ship.heading));
-  return true;
-}
-
-// While a turn is awaited the heading held is out of date: the steering
-// waits for the answer, whose heading report steers again.
 void SteerToDestination2() {
-  if (HelmTurnAwaited()) {
-    HelmSectorWhileAwaited();
-    return;
-  }
-  SteerTowardDestination();
+  if (ship2.destinationSector < 0) return;
+  int heading;
+  if (!HeadingToSector(galaxy, ship2.currentSector, ship2.destinationSector, &heading)) return;
+  SendHelm(static_cast<int16_t>(heading - ship.heading));
 }
 
 void CheckArrival2() {

@@ -209,7 +209,7 @@ void OrbitLine2(const Match& m) {
   ship.speed = 0.0f;
   ship.desiredSpeed = 0.0f;
   ship.motionState = 'O';
-  SteerToDestination2();
+  SteerToDestinationOnReport();
 }
 
 void HyperspaceNavigationLine2(const Match& m) {
@@ -227,7 +227,7 @@ static int16_t ReadHeading2(Piece t) {
 
 void HeadingLine2(const Match& m) {
   ship.heading = ReadHeading2(UpToOrAll(m.more, "\r"));
-  ResumeAutopilot();
+  ResumeAutopilotOnReport();
   CheckArrival2();
 }
 
@@ -236,7 +236,7 @@ void LeavingHyperspace2(const Match&) {
   ship.speed = 0.0f;
   ship.autoOrbit = true;
   SendCommand("shi");
-  ApplySpeed();
+  ApplySpeedOnReport();
 }
 
 void RepairsCompleted2(const Match&) {
@@ -255,7 +255,7 @@ void DeadStop2(const Match&) {
 void NewHeading2(const Match& m) {
   ship.heading = ReadHeading2(UpToOrAll(m.more, " "));
   HelmTurnAnswered();
-  ResumeAutopilot();
+  ResumeAutopilotOnReport();
 }
 
 // The whole number: sector 29 is not left by a report that leaves 290.
@@ -269,6 +269,6 @@ bool LeavesHeldSector2(const Match&) {
 
 void SectorChange2(const Match& m) {
   ship2.currentSector = ReadSector2(UpToOrAll(m.more, "\r"));
-  SteerToDestination2();
+  SteerOnSectorChange();
   CheckArrival2();
 }

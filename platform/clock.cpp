@@ -7,6 +7,8 @@
 
 static bool clockFixed = false;
 static TimeOfDay fixedTime;
+static bool monotonicFixed = false;
+static long fixedMonotonicMs;
 static std::mt19937 generator;
 
 TimeOfDay ClockNow() {
@@ -25,12 +27,14 @@ TimeOfDay ClockNow() {
 }
 
 long ClockMonotonicMs() {
+  if (monotonicFixed) return fixedMonotonicMs;
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
 long ClockMonotonicNs() {
+  if (monotonicFixed) return fixedMonotonicMs * 1000000L;
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000000000L + ts.tv_nsec;
@@ -39,6 +43,11 @@ long ClockMonotonicNs() {
 void ClockSetForTest(const TimeOfDay* t) {
   clockFixed = t != nullptr;
   if (t) fixedTime = *t;
+}
+
+void ClockMonotonicSetForTest(const long* ms) {
+  monotonicFixed = ms != nullptr;
+  if (ms) fixedMonotonicMs = *ms;
 }
 
 void RandomSeedFromClock() {

@@ -1,5 +1,5 @@
 // Time of day with hundredths, monotonic milliseconds, and the program's
-// random generator. Tests may set the time of day.
+// random generator. Tests may set the time of day and the monotonic clock.
 #pragma once
 #include <cstdint>
 
@@ -11,6 +11,8 @@ TimeOfDay ClockNow();
 long ClockMonotonicMs();
 long ClockMonotonicNs();
 void ClockSetForTest(const TimeOfDay* t);  // nullptr: the system clock again
+// The monotonic clock stands at ms (both readings) until set again.
+void ClockMonotonicSetForTest(const long* ms);  // nullptr: the system clock again
 
 void RandomSeedFromClock();
 void RandomSeed(uint32_t seed);

@@ -99,7 +99,7 @@ void LeavingHyperspace(const Match&) {
   ship.speed = 0.0f;
   ship.autoOrbit = true;
   SendCommand("shi up");
-  ApplySpeed();
+  ApplySpeedOnReport();
 }
 
 void LeavingOrbit(const Match&) {
@@ -138,13 +138,13 @@ void DeadStop(const Match&) {
 void NewHeading(const Match& m) {
   ship.heading = ReadHeading(UpTo(m.more, " "));
   HelmTurnAnswered();
-  ResumeAutopilot();
+  ResumeAutopilotOnReport();
 }
 
 void SectorChange(const Match& m) {
   Piece t = m.more;
   SetSector(UpTo(t, " "), Between(t, " ", "\r"));
-  edition->navigation.steerToDestination();
+  SteerOnSectorChange();
   edition->navigation.checkArrival();
 }
 

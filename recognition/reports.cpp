@@ -60,7 +60,7 @@ void OrbitLine(const Match& m) {
   ship.speed = 0.0f;
   ship.desiredSpeed = 0.0f;
   ship.motionState = 'O';
-  edition->navigation.steerToDestination();
+  SteerToDestinationOnReport();
 }
 
 void HyperspaceNavigationLine(const Match& m) {
@@ -77,6 +77,6 @@ void SpeedLine(const Match& m) {
 
 void HeadingLine(const Match& m) {
   ship.heading = ReadHeading(UpTo(m.more, "\r"));
-  ResumeAutopilot();
+  ResumeAutopilotOnReport();
   edition->navigation.checkArrival();
 }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/clock.h"
 #include "platform/uart.h"
 
 PortState port;
@@ -104,6 +105,7 @@ void PortInit() {
   port.readIndex = 0;
   port.count = 0;
   port.lastErrno = 0;
+  port.caughtUpMs = ClockMonotonicMs();
   port.ctsWaitMs = kCtsWaitMs;
   port.writeWaitMs = kWriteWaitMs;
   port.holdWaitMs = kHoldWaitMs;
@@ -152,13 +154,22 @@ void PortClose() {
   port.irq = kNoPort;
 }
 
-bool PortByteWaiting() { return port.count.load() != 0; }
+static void PortCaughtUp() { port.caughtUpMs = ClockMonotonicMs(); }
+
+bool PortByteWaiting() {
+  if (port.count.load() != 0) return true;
+  PortCaughtUp();
+  return false;
+}
+
+long PortCaughtUpMs() { return port.caughtUpMs; }
 
 // Frees n taken slots; wakes the reader when that gives it the room it
 // sleeps for.
 static void PortRelease(int n) {
   int before = port.count.fetch_sub(static_cast<uint16_t>(n));
   int after = before - n;
+  if (after == 0) PortCaughtUp();
   bool enough = kRingLimit - before < kReaderRoom && kRingLimit - after >= kReaderRoom;
   if (enough || (before == kRingLimit && port.transmitHeld.load())) {
     { std::lock_guard<std::mutex> lock(roomMutex); }
@@ -176,6 +187,7 @@ uint8_t PortReadByte() {
 
 int PortPeekRun(const uint8_t** bytes, int max) {
   int n = port.count.load();
+  if (n == 0) PortCaughtUp();
   int toEnd = kRingSlots - port.readIndex;
   if (n > toEnd) n = toEnd;
   if (n > max) n = max;

@@ -35,6 +35,7 @@ struct PortState {
   uint16_t readIndex;              // next slot the reader takes
   std::atomic<uint16_t> count;     // bytes waiting
   int lastErrno;                   // system error of the last failed open
+  long caughtUpMs;                 // see PortCaughtUpMs
   int ctsWaitMs;                   // bound of the clear-to-send wait
   int writeWaitMs;                 // bound of the transmitter wait
   int holdWaitMs;                  // bound of the XOFF hold
@@ -54,6 +55,11 @@ const std::string& PortDevice(int n);
 bool PortOpen(int n);
 void PortClose();
 bool PortByteWaiting();
+// The monotonic time at which the program last had taken every byte
+// received: a look that found the ring empty, or a take that emptied it.
+// What the host sent before then has all been read; while the program
+// waits in an editor or a dialog, the time stands still.
+long PortCaughtUpMs();
 uint8_t PortReadByte();
 // The oldest waiting bytes that lie in one piece in the ring, at most max;
 // they stay in the ring until PortTake(n) takes the first n of them.

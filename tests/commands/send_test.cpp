@@ -249,16 +249,21 @@ TEST_F(SendTest, ApplySpeedAddsTheAutopilotsCourse) {
   ApplySpeed();
   EXPECT_EQ(Sent(), "war 2 -45\r");
 
-  // Until that turn is answered the speed goes out alone: a course from
-  // the heading held would repeat the turn.
+  // With that turn still awaited the player's speed change steers all the
+  // same, from the heading held; a report's goes out alone, as a course
+  // from that heading would repeat the turn.
   ship.desiredSpeed = 3;
   ApplySpeed();
+  EXPECT_EQ(Sent(), "war 3 -45\r");
+  ApplySpeedOnReport();
   EXPECT_EQ(Sent(), "war 3 0\r");
   HelmTurnAnswered();
-  ship.heading = 45;
-  ship.desiredSpeed = 4;
-  ApplySpeed();
-  EXPECT_EQ(Sent(), "war 4 0\r");
+  ApplySpeedOnReport();
+  EXPECT_EQ(Sent(), "war 3 0\r");
+  HelmTurnAnswered();
+  ship.heading = 0;
+  ApplySpeedOnReport();
+  EXPECT_EQ(Sent(), "war 3 45\r");
 }
 
 }  // namespace

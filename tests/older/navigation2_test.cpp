@@ -101,10 +101,12 @@ TEST_F(Navigation2Test, ResumeAndSpeedFollowTheSectorLock) {
   ship2.destinationSector = 105;
   ResumeAutopilot();
   EXPECT_EQ(Sent(), "war 3 180\r");
-  // Until that turn is answered, steering waits and the speed goes alone.
-  SteerToDestination2();
-  ResumeAutopilot();
-  ApplySpeed();
+  // Until that turn is answered, the reports' steering waits and their
+  // speed goes alone.
+  SteerOnSectorChange();
+  SteerToDestinationOnReport();
+  ResumeAutopilotOnReport();
+  ApplySpeedOnReport();
   EXPECT_EQ(Sent(), "war 3 0\r");
   HelmTurnAnswered();
   ApplySpeed();

@@ -304,11 +304,14 @@ TEST_F(RecognitionTest, OnlyTheLastAnswerSteersWhenSeveralTurnsAreAwaited) {
   EXPECT_EQ(UartLoopbackTakeSent(), "");
   Feed(NewHeading(225));
   EXPECT_EQ(UartLoopbackTakeSent(), "war 3 -105\r");
-  // A speed change while a turn is awaited carries no course.
+  // The player's speed change does not wait: it steers from the heading
+  // held, and the answer to the last turn brings the ship back.
   Faster();
-  EXPECT_EQ(UartLoopbackTakeSent(), "war 4 0\r");
+  EXPECT_EQ(UartLoopbackTakeSent(), "war 4 -105\r");
   Feed(NewHeading(120));
-  EXPECT_EQ(UartLoopbackTakeSent(), "war 4 0\r");
+  EXPECT_EQ(UartLoopbackTakeSent(), "");
+  Feed(NewHeading(15));
+  EXPECT_EQ(UartLoopbackTakeSent(), "war 4 105\r");
 }
 
 TEST_F(RecognitionTest, ArrivalDoesNotWaitForAnAwaitedTurn) {
