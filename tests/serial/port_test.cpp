@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/uart.h"
 
 namespace {
@@ -188,6 +189,37 @@ TEST_F(PortTest, RunsEndAtTheRingsLastSlotAndTakeReleasesThem) {
   EXPECT_EQ(port.count.load(), 3);
   EXPECT_EQ(DrainRing(), "789");
   EXPECT_EQ(PortPeekRun(&run, 256), 0);
+}
+
+// The time the program last had every received byte in hand: a look at
+// the empty ring or the take that empties it, never a take that leaves
+// bytes waiting.
+TEST_F(PortTest, CaughtUpWhenTheRingIsFoundOrLeftEmpty) {
+  auto at = [](long ms) { ClockMonotonicSetForTest(&ms); };
+  const uint8_t* run;
+  at(100);
+  EXPECT_FALSE(PortByteWaiting());
+  EXPECT_EQ(PortCaughtUpMs(), 100);
+  PortReceive('a');
+  PortReceive('b');
+  PortReceive('c');
+  at(200);
+  EXPECT_TRUE(PortByteWaiting());
+  PortReadByte();
+  EXPECT_EQ(PortPeekRun(&run, 1), 1);
+  PortTake(1);
+  EXPECT_EQ(PortCaughtUpMs(), 100);
+  at(300);
+  PortReadByte();
+  EXPECT_EQ(PortCaughtUpMs(), 300);
+  PortReceive('d');
+  at(400);
+  PortTake(PortPeekRun(&run, 8));
+  EXPECT_EQ(PortCaughtUpMs(), 400);
+  at(500);
+  EXPECT_EQ(PortPeekRun(&run, 8), 0);
+  EXPECT_EQ(PortCaughtUpMs(), 500);
+  ClockMonotonicSetForTest(nullptr);
 }
 
 TEST_F(PortTest, TextSentWhileHeldGoesWholeAfterTheRelease) {
