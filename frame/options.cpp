@@ -1,8 +1,10 @@
 #include "frame/options.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/terminal.h"
 #include "platform/uart.h"
 
@@ -38,15 +40,114 @@ void TakeLinuxOptions(int argc, char** argv, const ProgramTexts& texts) {
     case LINUX_OPTION_NONE:
       return;
     case LINUX_OPTION_HELP:
-      WriteLines(stdout, texts.usage, texts.usageCount - 1);
-      std::fputc('\n', stdout);
       WriteLines(stdout, texts.linuxHelp, texts.linuxHelpCount);
+      WriteLines(stdout, texts.usage, texts.usageCount - 1);
       break;
     case LINUX_OPTION_VERSION:
       WriteLines(stdout, &texts.version, 1);
       break;
   }
   std::exit(std::ferror(stdout) ? kExitFailure : 0);
+}
+
+// What each settings option does with its value; false with message.
+static bool TakeDir(const char* value, LinuxSettings* s, std::string* message) {
+  if (*value == 0) {
+    *message = "--dir needs a directory";
+    return false;
+  }
+  s->dir = value;
+  return true;
+}
+
+static bool TakeSpeed(const char* value, LinuxSettings* s, std::string* message) {
+  char* end;
+  errno = 0;
+  long speed = std::strtol(value, &end, 10);
+  if (*value < '0' || *value > '9' || *end != 0 || errno != 0 || !UartSpeedKnown(speed)) {
+    *message = "Bad line speed: " + ShownParameter(value) + " (bit/s, such as 9600, 38400 or 115200)";
+    return false;
+  }
+  s->line.speed = static_cast<int>(speed);
+  return true;
+}
+
+static bool TakeFrame(const char* value, LinuxSettings* s, std::string* message) {
+  if (!UartReadFrame(value, &s->line)) {
+    *message = "Bad line framing: " + ShownParameter(value) +
+               " (data bits 5-8, parity N, E or O, stop bits 1 or 2, such as 8N1)";
+    return false;
+  }
+  return true;
+}
+
+struct SettingsOption {
+  const char* name;
+  bool (*take)(const char* value, LinuxSettings* s, std::string* message);
+};
+
+static const SettingsOption kSettingsOptions[] = {
+    {"--dir", TakeDir},
+    {"--speed", TakeSpeed},
+    {"--frame", TakeFrame},
+};
+
+// The option argv[*i] names, its value taken (from "=VALUE" or the next
+// word); null when it is none of them.
+static const SettingsOption* MatchSettingsOption(int argc, char** argv, int* i, const char** value) {
+  for (const SettingsOption& o : kSettingsOptions) {
+    size_t n = std::strlen(o.name);
+    if (std::strncmp(argv[*i], o.name, n) != 0) continue;
+    if (argv[*i][n] == '=') {
+      *value = argv[*i] + n + 1;
+      return &o;
+    }
+    if (argv[*i][n] != 0) continue;
+    *value = *i + 1 < argc ? argv[++*i] : nullptr;
+    return &o;
+  }
+  return nullptr;
+}
+
+bool TakeLinuxSettings(int* argc, char** argv, LinuxSettings* settings, std::string* message) {
+  *settings = LinuxSettings{"", {0, 0, 'N', 1}};
+  int kept = 1;
+  for (int i = 1; i < *argc; i++) {
+    const char* value = nullptr;
+    const SettingsOption* o = MatchSettingsOption(*argc, argv, &i, &value);
+    if (!o) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    if (!value) {
+      *message = std::string(o->name) + " needs a value";
+      return false;
+    }
+    if (!o->take(value, settings, message)) return false;
+  }
+  *argc = kept;
+  argv[kept] = nullptr;
+  return true;
+}
+
+static std::string askedDirectory;  // --dir, between the line and its use
+
+void ApplyLinuxSettings(int* argc, char** argv, const char* name) {
+  LinuxSettings s;
+  std::string message;
+  if (!TakeLinuxSettings(argc, argv, &s, &message)) UsageErrorHalt(name, message);
+  askedDirectory = s.dir;
+  UartSetLineSettings(s.line);
+}
+
+void UseFilesDirectory() {
+  std::string dir = askedDirectory;
+  const char* fromEnvironment = std::getenv("VTRX_DIR");
+  if (dir.empty() && fromEnvironment) dir = fromEnvironment;
+  std::string message;
+  if (FilesUseDirectory(dir, &message)) return;
+  std::fprintf(stderr, "%s\n", ShownParameter(message.c_str()).c_str());
+  std::exit(kExitFailure);
 }
 
 bool IsBarePlace(const char* parameter) { return UartIsNetworkPlace(parameter); }

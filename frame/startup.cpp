@@ -39,32 +39,49 @@ static const char* const kUsage[] = {
 };
 
 static const char* const kLinuxHelp[] = {
-    "On Linux:",
-    "  vtrx3 p<port> [d<place>] [a<address>] [i<irq>]",
-    "  vtrx3 <place> [...]      COM port 1 led to a telnet://, modem or exec: place",
-    "  vtrx3 --help | -h        this text",
-    "  vtrx3 --version | -V     the version",
+    "Usage: vtrx3 [OPTION]... [telnet://HOST[:PORT] | modem | exec:COMMAND |",
+    "                          p<port> ...]",
+    "Plays Vantarion on a bulletin-board host, over telnet, a modem, a command such",
+    "as ssh, or a serial line. For example:",
+    "  vtrx3 telnet://bbs.example.org:2323",
+    "  vtrx3 p1 d/dev/ttyUSB0 --speed 38400 --frame 8N1",
     "",
-    "Where the COM port leads (ports 1-4 are /dev/ttyS0 to /dev/ttyS3 unless d says):",
-    "  d/dev/ttyUSB0            a serial device or a pseudo-terminal",
-    "  dtelnet://HOST[:PORT]    the built-in modem dials HOST (port 23) at start",
-    "  dmodem                   the built-in modem on hook: dial with ATDT HOST[:PORT]",
-    "  \"dexec:COMMAND\"          the line is COMMAND's terminal (run by /bin/sh -c)",
-    "The address and IRQ are shown as given; they select no hardware. Quote a '$'",
-    "for the shell: 'a$2E8'.",
+    "Where COM port 1 leads, given first (or after d in a p<port> line):",
+    "  telnet://HOST[:PORT]     the built-in modem dials HOST (port 23) at start",
+    "  modem                    the built-in modem on hook: dial ATDT HOST[:PORT]",
+    "  \"exec:COMMAND\"           the line is COMMAND's terminal (run by /bin/sh -c)",
+    "  p<port> [d<place>] [a<address>] [i<irq>]",
+    "                           the game's own form: ports 1-4 lead to /dev/ttyS0-3",
+    "                           unless d names a place, such as d/dev/ttyUSB0 (a",
+    "                           serial device or a pseudo-terminal)",
     "",
-    "Files, in the working directory:",
+    "Options:",
+    "  --dir DIR        keep the game's files in DIR, made when missing (default:",
+    "                   $VTRX_DIR, else the working directory)",
+    "  --speed N        a serial device's speed in bit/s, such as 9600 or 38400",
+    "  --frame DPS      a serial device's framing, such as 8N1 or 7E1",
+    "                   without these, and on any line that is no serial device,",
+    "                   the line is left as found (stty sets it beforehand)",
+    "  -h, --help       this text",
+    "  -V, --version    the version",
+    "",
+    "Files, in the files' directory:",
     "  vtrx3.cfg   the settings (203 bytes), created with the defaults when missing",
     "  vtrx3.key   48 macro lines: 1-10 F1-F10, 13-22 Shift, 25-34 Ctrl, 37-46 Alt",
     "  VTRX3.LOG   the terminal text, appended while logging is on",
     "",
-    "Environment: COLORTERM=truecolor or 24bit shows the exact VGA colours.",
-    "Exit status: 0 done, 1 failed, 2 usage error, 128+N ended by signal N.",
-    "Leave with Alt-X then Y. The manual: man vtrx3.",
+    "Environment: VTRX_DIR the files' directory; COLORTERM=truecolor or 24bit",
+    "shows the exact VGA colours.",
+    "Exit status: 0 done, 1 failed (the line in use, a file, the terminal), 2 usage",
+    "error, 128+N ended by signal N.",
+    "Leave with Alt-X then Y. The keys: Alt-V in the program. The manual: man vtrx3.",
+    "",
+    "The game's own usage (the address and IRQ are shown as given and select no",
+    "hardware; quote a '$' for the shell: 'a$2E8'):",
 };
 
 static const ProgramTexts kTexts3 = {
-    "vtrx3", "vtrx3 1.14 (Vantarion Control Panel, compiled 15 February 1995)",
+    "vtrx3", "vtrx3 (VTRX) " VTRX_VERSION "\nVantarion Control Panel 1.14, for the newer release of the game",
     kUsage, sizeof kUsage / sizeof kUsage[0], kLinuxHelp, sizeof kLinuxHelp / sizeof kLinuxHelp[0],
 };
 
@@ -188,7 +205,7 @@ void BuildWindowTable(int rows, WindowRect* table) {
 void OpenComPort(int n) {
   if (!PortOpen(n)) {
     std::fprintf(stderr, "Cannot open Com port %d (%s): %s\n", n, PortDevice(n).c_str(),
-                 std::strerror(port.lastErrno));
+                 UartErrorText(port.lastErrno));
     std::exit(kExitFailure);
   }
   port.waitForCts = true;
@@ -197,11 +214,13 @@ void OpenComPort(int n) {
 
 static void ApplyCommandLine(int argc, char** argv) {
   TakeLinuxOptions(argc, argv, kTexts3);
+  ApplyLinuxSettings(&argc, argv, kTexts3.name);
   CommandLine c;
   CommandLineResult r = ParseCommandLine(argc, argv, &c);
   if (r == CMDLINE_EMPTY) ShowUsageAndHalt();
   PortInit();
   if (r != CMDLINE_OK) UsageErrorHalt(kTexts3.name, c.message);
+  UseFilesDirectory();
   if (c.address != 0) PortSetBase(c.comPortNumber, c.address);
   if (c.irq != 0) PortSetIrq(c.comPortNumber, c.irq);
   if (!c.device.empty()) PortSetDevice(c.comPortNumber, c.device);

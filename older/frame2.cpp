@@ -52,30 +52,47 @@ static const char* const kUsage2[] = {
 };
 
 static const char* const kLinuxHelp2[] = {
-    "On Linux:",
-    "  vtrx2 <port> [<place>]   the second parameter: where the COM port leads",
-    "  vtrx2 <place>            COM port 1 led to a telnet://, modem or exec: place",
-    "  vtrx2 --help | -h        this text",
-    "  vtrx2 --version | -V     the version",
+    "Usage: vtrx2 [OPTION]... [telnet://HOST[:PORT] | modem | exec:COMMAND |",
+    "                          <port> [<place>]]",
+    "Plays the older release of Vantarion on a bulletin-board host, over telnet, a",
+    "modem, a command such as ssh, or a serial line. For example:",
+    "  vtrx2 telnet://bbs.example.org:2323",
+    "  vtrx2 1 /dev/ttyUSB0 --speed 38400 --frame 8N1",
     "",
-    "Where the COM port leads (ports 1-4 are /dev/ttyS0 to /dev/ttyS3 unless told):",
-    "  /dev/ttyUSB0             a serial device or a pseudo-terminal",
+    "Where COM port 1 leads, given first (or second, after the port number):",
     "  telnet://HOST[:PORT]     the built-in modem dials HOST (port 23) at start",
-    "  modem                    the built-in modem on hook: dial with ATDT HOST[:PORT]",
+    "  modem                    the built-in modem on hook: dial ATDT HOST[:PORT]",
     "  \"exec:COMMAND\"           the line is COMMAND's terminal (run by /bin/sh -c)",
+    "  <port> [<place>]         the game's own form: ports 1-4 lead to /dev/ttyS0-3",
+    "                           unless a place follows, such as /dev/ttyUSB0 (a",
+    "                           serial device or a pseudo-terminal)",
     "",
-    "Files, in the working directory:",
+    "Options:",
+    "  --dir DIR        keep the game's files in DIR, made when missing (default:",
+    "                   $VTRX_DIR, else the working directory)",
+    "  --speed N        a serial device's speed in bit/s, such as 9600 or 38400",
+    "  --frame DPS      a serial device's framing, such as 8N1 or 7E1",
+    "                   without these, and on any line that is no serial device,",
+    "                   the line is left as found (stty sets it beforehand)",
+    "  -h, --help       this text",
+    "  -V, --version    the version",
+    "",
+    "Files, in the files' directory:",
     "  vtrx2.cfg   the galaxy settings (84 bytes), created with the defaults",
     "  vtrx2.key   48 macro lines: 1-10 F1-F10, 13-22 Shift, 25-34 Ctrl, 37-46 Alt",
     "  vtrx2.cip   the radio cipher's table, when a group shares its own",
     "",
-    "Environment: COLORTERM=truecolor or 24bit shows the exact VGA colours.",
-    "Exit status: 0 done, 1 failed, 2 usage error, 128+N ended by signal N.",
-    "Leave with Alt-X then Y. The manual: man vtrx2.",
+    "Environment: VTRX_DIR the files' directory; COLORTERM=truecolor or 24bit",
+    "shows the exact VGA colours.",
+    "Exit status: 0 done, 1 failed (the line in use, a file, the terminal), 2 usage",
+    "error, 128+N ended by signal N.",
+    "Leave with Alt-X then Y. The keys: Alt-V in the program. The manual: man vtrx2.",
+    "",
+    "The game's own usage:",
 };
 
 static const ProgramTexts kTexts2 = {
-    "vtrx2", "vtrx2 1.03 (Vantarion Control Panel, compiled 30 Aug 1993)",
+    "vtrx2", "vtrx2 (VTRX) " VTRX_VERSION "\nVantarion Control Panel 1.03, for the older release of the game",
     kUsage2, sizeof kUsage2 / sizeof kUsage2[0], kLinuxHelp2, sizeof kLinuxHelp2 / sizeof kLinuxHelp2[0],
 };
 
@@ -232,6 +249,7 @@ void StartUp2(int argc, char** argv) {
   RandomSeedFromClock();
   ResetProgram();
   TakeLinuxOptions(argc, argv, kTexts2);
+  ApplyLinuxSettings(&argc, argv, kTexts2.name);
   int comPort;
   std::string device, message;
   CommandLineResult2 r = ParseCommandLine2(argc, argv, &comPort, &device, &message);
@@ -240,6 +258,7 @@ void StartUp2(int argc, char** argv) {
     ShowUsageAndHalt2();
   }
   if (r != CMDLINE2_OK) UsageErrorHalt(kTexts2.name, message);
+  UseFilesDirectory();
   LoadCipherTable2();
   PortInit();
   if (!device.empty()) PortSetDevice(comPort, device);

@@ -12,6 +12,39 @@
 
 #include "platform/terminal.h"
 
+static std::string filesDirectory;  // empty: the working directory
+static std::string refusedFolder;   // the folder the last new file could not be made in
+
+// mkdir -p: each missing folder on the way, with the umask's mode.
+static int MakeDirectories(const std::string& dir) {
+  for (size_t at = dir.find('/', 1);; at = dir.find('/', at + 1)) {
+    std::string part = dir.substr(0, at);
+    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return errno;
+    if (at == std::string::npos) return 0;
+  }
+}
+
+bool FilesUseDirectory(const std::string& dir, std::string* message) {
+  filesDirectory.clear();
+  if (dir.empty()) return true;
+  int err = MakeDirectories(dir);
+  struct stat st;
+  if (err == 0 && stat(dir.c_str(), &st) != 0) err = errno;
+  if (err == 0 && !S_ISDIR(st.st_mode)) err = ENOTDIR;
+  if (err != 0) {
+    *message = "Cannot keep the game's files in " + dir + ": " + std::strerror(err);
+    return false;
+  }
+  filesDirectory = dir;
+  while (filesDirectory.size() > 1 && filesDirectory.back() == '/') filesDirectory.pop_back();
+  return true;
+}
+
+std::string FilePath(const char* name) {
+  if (filesDirectory.empty() || name[0] == '/') return name;
+  return filesDirectory + "/" + name;
+}
+
 static int ReadAll(int fd, uint8_t* data, int size) {
   int got = 0;
   while (got < size) {
@@ -46,7 +79,7 @@ static int KeepIfRegular(int fd, int* err) {
 // O_NONBLOCK so that opening a FIFO does not wait for a writer; cleared
 // once the file is known to be regular.
 int FileOpenRegular(const char* name, int* err) {
-  int fd = OpenNoIntr(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  int fd = OpenNoIntr(FilePath(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) {
     *err = errno;
     return -1;
@@ -100,14 +133,19 @@ static int CreateUniqueBeside(const char* name, std::string* temp) {
                   static_cast<unsigned long>(t.tv_nsec), counter++);
     *temp = std::string(name) + suffix;
     int fd = OpenNoIntr(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    int e = errno;
+    refusedFolder = fd < 0 && e != EEXIST ? FolderOf(name) : "";
+    errno = e;
+    if (fd >= 0 || e != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
 }
 
-FileResult FileWriteRecord(const char* name, const uint8_t* data, int size, int* err) {
+FileResult FileWriteRecord(const char* shortName, const uint8_t* data, int size, int* err) {
   *err = 0;
+  std::string path = FilePath(shortName);
+  const char* name = path.c_str();
   std::string temp;
   int fd = CreateUniqueBeside(name, &temp);
   if (fd < 0) {
@@ -142,7 +180,7 @@ FileResult FileWriteRecord(const char* name, const uint8_t* data, int size, int*
 }
 
 int FileOpenAppend(const char* name, int* err) {
-  int fd = OpenNoIntr(name, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  int fd = OpenNoIntr(FilePath(name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) {
     *err = errno;
     return -1;
@@ -155,9 +193,20 @@ static const char* ErrorText(int err) {
   return err ? std::strerror(err) : "file too short";
 }
 
+// The folder itself, when it is what refused: a player who keeps the
+// files elsewhere must see which folder to fix.
+static std::string UnwritableFolderNote(int err) {
+  if (refusedFolder.empty() || (err != EACCES && err != EROFS && err != EPERM)) return "";
+  std::string folder = refusedFolder;
+  char here[4096];
+  if (folder == "." && getcwd(here, sizeof here)) folder = here;
+  return " (the directory " + folder + " cannot be written)";
+}
+
 void IoErrorHalt(const char* name, int err) {
   TerminalClose();
-  std::fprintf(stderr, "I/O error on %s: %s\n", name, ErrorText(err));
+  std::string path = FilePath(name);
+  std::fprintf(stderr, "I/O error on %s: %s%s\n", path.c_str(), ErrorText(err), UnwritableFolderNote(err).c_str());
   std::fflush(stderr);
   _exit(kExitFailure);
 }

@@ -1,4 +1,5 @@
-// Files in the working directory.
+// The game's files: in the working directory, or in the one the player
+// named for them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,6 +9,14 @@ enum FileResult { FILE_OK = 0, FILE_MISSING, FILE_SHORT, FILE_ERROR };
 // err value for a name that exists but is no regular file (a FIFO, a
 // device, a directory): reading one could block or never end.
 constexpr int kFileNotRegular = -1;
+
+// Keeps the game's files in dir from now on, creating it (and its
+// parents) when missing. false with message naming the directory when it
+// cannot be made or is no directory. An empty dir: the working directory.
+bool FilesUseDirectory(const std::string& dir, std::string* message);
+// Where a file of that name is kept: the name itself in the working
+// directory, else inside the files' directory. Absolute names stay.
+std::string FilePath(const char* name);
 
 // Reads exactly size bytes from the start of the file. FILE_MISSING only
 // when there is no such file; any other failure is FILE_ERROR with err set.
@@ -25,5 +34,6 @@ int FileOpenAppend(const char* name, int* err);
 int FileOpenRegular(const char* name, int* err);
 
 // The run time's input/output error report: one line naming the file and
-// the system's error, on the restored terminal; exits non-zero.
+// the system's error, on the restored terminal; exits non-zero. When the
+// folder that holds the file cannot be written, the line names it too.
 [[noreturn]] void IoErrorHalt(const char* name, int err);

@@ -24,8 +24,30 @@ struct UartSink {
 
 void UartSetSink(const UartSink& sink);
 
-// Opens the place a COM port leads to and starts the reader. On failure
-// errnoOut holds the system's error.
+// How a real serial device is set when it opens. Anything else (a
+// pseudo-terminal, the modem, a command) keeps its settings as found, and
+// so does a device when nothing was asked for.
+struct UartLineSettings {
+  int speed;      // bit/s; 0: as found
+  int dataBits;   // 5..8; 0: framing as found
+  char parity;    // 'N', 'E' or 'O'
+  int stopBits;   // 1 or 2
+};
+void UartSetLineSettings(const UartLineSettings& settings);
+// A speed the line can be set to.
+bool UartSpeedKnown(long speed);
+// Framing as picocom and stty users write it: data bits, parity, stop
+// bits ("8N1", "7e2"). false for anything else.
+bool UartReadFrame(const char* text, UartLineSettings* settings);
+
+// err value of an open refused because another program holds the device.
+constexpr int kUartErrLocked = -2;
+// The system's error text, or what kUartErrLocked means.
+const char* UartErrorText(int err);
+
+// Opens the place a COM port leads to and starts the reader. A device is
+// locked (flock) while open. On failure errnoOut holds the system's error
+// or kUartErrLocked.
 UartResult UartOpen(const std::string& path, int* errnoOut);
 void UartClose();
 // The place is the built-in modem or a command, not a device.

@@ -4,6 +4,7 @@
 // told apart; nothing here needs a terminal.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +77,9 @@ Ran RunProgram(const std::string& binary, const std::vector<std::string>& args) 
 
 std::string FirstLine(const std::string& s) { return s.substr(0, s.find('\n')); }
 
+const char kUsage3[] = "Usage: vtrx3 [OPTION]... [telnet://HOST[:PORT] | modem | exec:COMMAND |";
+const char kUsage2[] = "Usage: vtrx2 [OPTION]... [telnet://HOST[:PORT] | modem | exec:COMMAND |";
+
 TEST(Options, EachFormItsFirstLineAndItsStatus) {
   const std::string vtrx3 = VTRX3_PATH, vtrx2 = VTRX2_PATH, host = VANTARION_HOST_PATH;
   const std::string runSh = RUN_SH_PATH;
@@ -86,24 +90,35 @@ TEST(Options, EachFormItsFirstLineAndItsStatus) {
     const char* first;   // the first line
     int code;
   } cases[] = {
-      {vtrx3, {"--help"}, true, "Vantarion Control Panel, Version 1.14", 0},
-      {vtrx3, {"-h"}, true, "Vantarion Control Panel, Version 1.14", 0},
-      {vtrx3, {"p1", "x", "-h"}, true, "Vantarion Control Panel, Version 1.14", 0},
-      {vtrx3, {"--version"}, true, "vtrx3 1.14 (Vantarion Control Panel, compiled 15 February 1995)", 0},
-      {vtrx3, {"-V"}, true, "vtrx3 1.14 (Vantarion Control Panel, compiled 15 February 1995)", 0},
+      {vtrx3, {"--help"}, true, kUsage3, 0},
+      {vtrx3, {"-h"}, true, kUsage3, 0},
+      {vtrx3, {"p1", "x", "-h"}, true, kUsage3, 0},
+      {vtrx3, {"--version"}, true, "vtrx3 (VTRX) " VTRX_VERSION, 0},
+      {vtrx3, {"-V"}, true, "vtrx3 (VTRX) " VTRX_VERSION, 0},
       {vtrx3, {}, false, "\a", 2},
+      {vtrx3, {"--dir", "d"}, false, "\a", 2},  // the options alone: no game parameter
       {vtrx3, {"p9"}, false, "Bad Com port number: 9", 2},
       {vtrx3, {"--verbose"}, false, "Bad Parameter: --verbose", 2},
       {vtrx3, {"p1", "\x1b]2;x\x07"}, false, "Bad Parameter: \\x1B]2;x\\x07", 2},
+      {vtrx3, {"p1", "--speed"}, false, "--speed needs a value", 2},
+      {vtrx3, {"--speed=12345", "p1"}, false, "Bad line speed: 12345 (bit/s, such as 9600, 38400 or 115200)", 2},
+      {vtrx3, {"--frame", "8X1", "p1"}, false,
+       "Bad line framing: 8X1 (data bits 5-8, parity N, E or O, stop bits 1 or 2, such as 8N1)", 2},
+      {vtrx3, {"--dir=", "p1"}, false, "--dir needs a directory", 2},
+      {vtrx3, {"--dir", "/dev/null/x", "p1"}, false, "Cannot keep the game's files in /dev/null/x: Not a directory", 1},
       {vtrx3, {"p1", "d/nonexistent"}, false, "Cannot open Com port 1 (/nonexistent): No such file or directory", 1},
       {vtrx3, {"telnet://"}, false, "Cannot open Com port 1 (telnet://): Invalid argument", 1},
-      {vtrx2, {"--help"}, true, "Vantarion Control Panel, Version 1.03", 0},
-      {vtrx2, {"-V"}, true, "vtrx2 1.03 (Vantarion Control Panel, compiled 30 Aug 1993)", 0},
+      {vtrx2, {"--help"}, true, kUsage2, 0},
+      {vtrx2, {"-V"}, true, "vtrx2 (VTRX) " VTRX_VERSION, 0},
       {vtrx2, {}, false, "Missing parameter.", 2},
       {vtrx2, {"9"}, false, "Error in command line.  Com port: 9", 2},
+      {vtrx2, {"--speed", "9600", "9"}, false, "Error in command line.  Com port: 9", 2},
+      {vtrx2, {"1", "--frame", "8N3"}, false,
+       "Bad line framing: 8N3 (data bits 5-8, parity N, E or O, stop bits 1 or 2, such as 8N1)", 2},
       {vtrx2, {"modem!"}, false, "Error in command line.  Com port: modem!", 2},
       {host, {"--help"}, true, "usage: vantarion_host [--pty] [--telnet PORT] [--bind ADDRESS]", 0},
       {host, {"-h"}, true, "usage: vantarion_host [--pty] [--telnet PORT] [--bind ADDRESS]", 0},
+      {host, {"--version"}, true, "vantarion_host (VTRX) " VTRX_VERSION, 0},
       {host, {"--nonsense"}, false, "vantarion_host: what is --nonsense?", 2},
       {runSh, {"--help"}, true, "usage: ./run.sh [--older] [SIMULATOR OPTION...]", 0},
   };
@@ -126,13 +141,43 @@ TEST(Options, EachFormItsFirstLineAndItsStatus) {
 // --help covers what a newcomer needs beyond the game's own usage.
 TEST(Options, HelpNamesTheLinuxAdditions) {
   Ran r = RunProgram(VTRX3_PATH, {"--help"});
-  for (const char* needed : {"dtelnet://HOST[:PORT]", "dmodem", "dexec:COMMAND", "d/dev/ttyUSB0", "vtrx3.cfg",
-                             "vtrx3.key", "VTRX3.LOG", "COLORTERM", "Exit status", "--version"})
+  for (const char* needed : {"telnet://HOST[:PORT]", "modem", "exec:COMMAND", "d/dev/ttyUSB0", "vtrx3.cfg",
+                             "vtrx3.key", "VTRX3.LOG", "COLORTERM", "VTRX_DIR", "--dir DIR", "--speed N",
+                             "--frame DPS", "stty", "Exit status", "--version", "Alt-V"})
     EXPECT_NE(r.out.find(needed), std::string::npos) << needed;
   EXPECT_EQ(r.out.find("Program halted!"), std::string::npos);
+  // The Linux forms come first, the game's usage after them.
+  EXPECT_LT(r.out.find("--dir DIR"), r.out.find("Vantarion Control Panel, Version 1.14"));
+  // The version names the game release each program serves.
+  EXPECT_NE(RunProgram(VTRX3_PATH, {"--version"}).out.find("Control Panel 1.14"), std::string::npos);
+  EXPECT_NE(RunProgram(VTRX2_PATH, {"--version"}).out.find("Control Panel 1.03"), std::string::npos);
   Ran r2 = RunProgram(VTRX2_PATH, {"--help"});
   for (const char* needed : {"telnet://HOST[:PORT]", "modem", "exec:COMMAND", "vtrx2.key", "Exit status"})
     EXPECT_NE(r2.out.find(needed), std::string::npos) << needed;
+}
+
+// A directory the settings cannot be created in is named in the report.
+// Root writes anywhere a mode forbids, so it gets a folder of sysfs.
+TEST(Options, UnwritableFilesDirectoryIsNamed) {
+  std::string dir = "/sys";
+  char made[] = "/tmp/vtrx-readonly-XXXXXX";
+  if (geteuid() != 0) {
+    ASSERT_NE(mkdtemp(made), nullptr);
+    ASSERT_EQ(chmod(made, 0555), 0);
+    dir = made;
+  } else {
+    int probe = open("/sys/vtrx-probe", O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (probe >= 0) {
+      close(probe);
+      unlink("/sys/vtrx-probe");
+      GTEST_SKIP() << "no directory here refuses root";
+    }
+  }
+  Ran r = RunProgram(VTRX3_PATH, {"--dir", dir, "modem"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "I/O error on " + dir + "/vtrx3.cfg: Permission denied (the directory " + dir +
+                       " cannot be written)\n");
+  if (dir == made) rmdir(made);
 }
 
 }  // namespace

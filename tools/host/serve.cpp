@@ -120,10 +120,19 @@ static void Help() {
          "                     --lowest N, --highest N, --neutral N its sectors, --wrap its edges meet\n"
          "  --run PROGRAM [ARG...]  start PROGRAM on this terminal against the host;\n"
          "                     {pty} and {port} in ARGs stand for the line\n"
-         "  --help, -h         this text\n\n"
+         "  --help, -h         this text\n"
+         "  --version, -V      the version\n\n"
          "scenarios:\n%s\n"
          "The manual: man 6 vantarion_host.\n",
          kSynopsis, SimScenarioList());
+  exit(ferror(stdout) ? 1 : 0);
+}
+
+static void Version() {
+  printf("vantarion_host (VTRX) %s\n"
+         "A game host for the Vantarion Control Panel: the newer release (1.14) and the\n"
+         "older (1.03, --release older)\n",
+         VTRX_VERSION);
   exit(ferror(stdout) ? 1 : 0);
 }
 
@@ -254,6 +263,8 @@ static void ParseArgs(int argc, char** argv) {
       break;
     } else if (a == "--help" || a == "-h") {
       Help();
+    } else if (a == "--version" || a == "-V") {
+      Version();
     } else {
       Usage(("what is " + a + "?").c_str());
     }
