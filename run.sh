@@ -11,7 +11,7 @@ for a in "$@"; do
     -h|--help)
       cat <<'EOF'
 usage: ./run.sh [--older] [SIMULATOR OPTION...]
-Installs what the build needs, builds vtrx3 and the game host simulator,
+Installs what playing needs, builds vtrx3 and the game host simulator,
 and plays vtrx3 against it in this terminal (at least 80x43), straight
 aboard a ship. Leave with Alt-X then Y. --older, first, plays vtrx2
 (80x25) against the older game release instead.
@@ -34,9 +34,10 @@ if [ "${1:-}" = --older ]; then
   release=(--release older)
 fi
 . ./scripts/deps.sh
-EnsurePackages
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C build/release "$program" vantarion_host >/dev/null
+EnsurePackages "${VTRX_PLAY_PACKAGES[@]}"
+# A build of its own, without the tests (and so without GoogleTest).
+cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+ninja -C build/run "$program" vantarion_host
 mkdir -p build/play
 cd build/play
-exec ../release/tools/host/vantarion_host --quick "${release[@]}" "$@" --run "../release/$program"
+exec ../run/tools/host/vantarion_host --quick "${release[@]}" "$@" --run "../run/$program"

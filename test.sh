@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . ./scripts/deps.sh
-EnsurePackages
+EnsurePackages "${VTRX_PLAY_PACKAGES[@]}" "${VTRX_TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
 for kind in release asan; do

@@ -5,8 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . ./scripts/deps.sh
-VTRX_PACKAGES+=(libpng-dev zlib1g-dev console-setup-linux)
-EnsurePackages
+EnsurePackages "${VTRX_PLAY_PACKAGES[@]}" "${VTRX_TEST_PACKAGES[@]}" libpng-dev zlib1g-dev console-setup-linux
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C build/release vtrx3 vtrx2 vantarion_host screenshot >/dev/null
 mkdir -p docs

@@ -1,6 +1,8 @@
 // Where the game's files live (--dir, VTRX_DIR) and the line held by one
 // program at a time, as a player meets them.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -98,6 +100,20 @@ TEST(LineLock, SecondProgramOnTheSameLineIsRefused) {
   HostTake(first.s);
   PressKey(first.s, "Alt-S");
   EXPECT_TRUE(HostExpect(first.s, "shi up\r", kWaitMs));
+}
+
+// --speed and --frame set a real serial port only: a pseudo-terminal
+// keeps the speed and framing it was found with (38400, 8N1).
+TEST(LineSettings, PseudoTerminalLeftAsFound) {
+  Started g{StartPlayer(nullptr, {"--speed", "1200", "--frame", "7E2", "p1", "d{com}"})};
+  ASSERT_NE(g.s, nullptr);
+  int fd = open(SessionComPath(g.s).c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  termios t;
+  ASSERT_EQ(tcgetattr(fd, &t), 0);
+  close(fd);
+  EXPECT_EQ(cfgetospeed(&t), B38400);
+  EXPECT_EQ(t.c_cflag & (CSIZE | PARENB | CSTOPB), static_cast<tcflag_t>(CS8));
 }
 
 }  // namespace
