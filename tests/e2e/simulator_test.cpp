@@ -9,9 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -248,11 +248,33 @@ std::string ReadUntil(int fd, Done done, int ms) {
 // The answers in the order they came: "h<heading>" for a turn, "S" for a
 // systems report.
 std::string AnswerSequence(const std::string& text) {
-  static const std::regex answer("heading (\\d+) degrees|Systems Report");
+  static const std::string kHeading = "heading ", kDegrees = " degrees", kReport = "Systems Report";
   std::string seq;
-  for (std::sregex_iterator i(text.begin(), text.end(), answer), end; i != end; ++i)
-    seq += (*i)[1].matched ? "h" + (*i)[1].str() + " " : "S ";
-  return seq;
+  size_t at = 0;
+  for (;;) {
+    size_t h = text.find(kHeading, at), r = text.find(kReport, at);
+    if (h == std::string::npos && r == std::string::npos) return seq;
+    if (r < h) {
+      seq += "S ";
+      at = r + kReport.size();
+      continue;
+    }
+    size_t digits = h + kHeading.size(), end = digits;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) end++;
+    bool turn = end > digits && text.compare(end, kDegrees.size(), kDegrees) == 0;
+    if (turn) seq += "h" + text.substr(digits, end - digits) + " ";
+    at = turn ? end + kDegrees.size() : h + 1;
+  }
+}
+
+// What a log entry "TICK 1 LINE" holds after its first caller's number;
+// false for any other entry.
+bool FirstCallersLine(const std::string& entry, std::string* line) {
+  size_t end = 0;
+  while (end < entry.size() && std::isdigit(static_cast<unsigned char>(entry[end]))) end++;
+  if (end == 0 || entry.compare(end, 3, " 1 ") != 0) return false;
+  *line = entry.substr(end + 3);
+  return true;
 }
 
 // A script typing 300 commands in one write: each is taken whole and
@@ -285,11 +307,9 @@ TEST(Simulator, AnswersEveryCommandOfABurstInOrder) {
     EXPECT_EQ(AnswerSequence(got), want) << line;
     // The log: "tick caller line", and once a telnet caller's terminal.
     std::istringstream typed(FileRead(log));
-    std::string entry, logged;
-    static const std::regex typedLine("\\d+ 1 (.*)");
-    std::smatch m;
+    std::string entry, logged, typedText;
     while (std::getline(typed, entry))
-      if (std::regex_match(entry, m, typedLine) && m[1].str().rfind("(terminal", 0) != 0) logged += m[1].str() + "|";
+      if (FirstCallersLine(entry, &typedText) && typedText.rfind("(terminal", 0) != 0) logged += typedText + "|";
     EXPECT_EQ(logged, wantLogged) << line << ": every line logged whole";
   }
 }
