@@ -37,7 +37,11 @@ class FilesTest : public ::testing::Test {
     TempDirEnter(&dir);
     std::ofstream("victim") << "precious";
   }
-  void TearDown() override { TempDirLeave(&dir); }
+  void TearDown() override {
+    std::string unused;
+    FilesUseDirectory("", &unused);
+    TempDirLeave(&dir);
+  }
   TempDir dir;
 };
 
@@ -80,6 +84,33 @@ TEST_F(FilesTest, AppendRefusesSymlinksAndFifos) {
   EXPECT_EQ(write(fd, "x", 1), 1);
   close(fd);
   EXPECT_EQ(Contents("NEW.LOG"), "x");
+}
+
+// The files' directory is made with its parents and every file goes into
+// it; one that cannot be a directory is refused by name.
+TEST_F(FilesTest, FilesGoToTheirDirectory) {
+  std::string message;
+  ASSERT_TRUE(FilesUseDirectory("games/bbs1/", &message)) << message;
+  struct stat st;
+  ASSERT_EQ(stat("games/bbs1", &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(FilePath("vtrx3.cfg"), "games/bbs1/vtrx3.cfg");
+  EXPECT_EQ(FilePath("/etc/x"), "/etc/x");
+  const uint8_t record[2] = {7, 8};
+  int err = 0;
+  ASSERT_EQ(FileWriteRecord("vtrx3.cfg", record, 2, &err), FILE_OK) << err;
+  EXPECT_EQ(Contents("games/bbs1/vtrx3.cfg"), "\x07\x08");
+  uint8_t back[2] = {};
+  EXPECT_EQ(FileReadRecord("vtrx3.cfg", back, 2, &err), FILE_OK);
+  EXPECT_EQ(back[1], 8);
+  EXPECT_EQ(Names(), (std::set<std::string>{"games", "victim"}));
+
+  EXPECT_FALSE(FilesUseDirectory("victim/sub", &message));
+  EXPECT_EQ(message, "Cannot keep the game's files in victim/sub: Not a directory");
+  EXPECT_FALSE(FilesUseDirectory("victim", &message));
+  EXPECT_EQ(message, "Cannot keep the game's files in victim: Not a directory");
+  ASSERT_TRUE(FilesUseDirectory("", &message));
+  EXPECT_EQ(FilePath("vtrx3.cfg"), "vtrx3.cfg");
 }
 
 }  // namespace
