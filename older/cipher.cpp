@@ -34,7 +34,7 @@ constexpr int kTableFileRead = kCipherTableLength + 2;  // a table and its line 
 
 static CipherTableResult TableFault(CipherTableResult r, const char* fileName, const char* what,
                                     std::string* message) {
-  *message = std::string(fileName) + ": " + what;
+  *message = FilePath(fileName) + ": " + what;  // where the player keeps it
   return r;
 }
 
