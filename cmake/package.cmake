@@ -42,4 +42,6 @@ if(VTRX_DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libasound2 (>= 1.0.16), libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12), libtelnet2 (>= 0.21)")
 endif()
+# The terminal description a command on the line is told (exec:).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ncurses-term)
 include(CPack)

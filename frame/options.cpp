@@ -64,7 +64,7 @@ static bool TakeSpeed(const char* value, LinuxSettings* s, std::string* message)
   char* end;
   errno = 0;
   long speed = std::strtol(value, &end, 10);
-  if (*value < '0' || *value > '9' || *end != 0 || errno != 0 || !UartSpeedKnown(speed)) {
+  if (*value < '0' || *value > '9' || *end != 0 || errno != 0 || !LineSpeedKnown(speed)) {
     *message = "Bad line speed: " + ShownParameter(value) + " (bit/s, such as 9600, 38400 or 115200)";
     return false;
   }
@@ -73,7 +73,7 @@ static bool TakeSpeed(const char* value, LinuxSettings* s, std::string* message)
 }
 
 static bool TakeFrame(const char* value, LinuxSettings* s, std::string* message) {
-  if (!UartReadFrame(value, &s->line)) {
+  if (!LineReadFrame(value, &s->line)) {
     *message = "Bad line framing: " + ShownParameter(value) +
                " (data bits 5-8, parity N, E or O, stop bits 1 or 2, such as 8N1)";
     return false;

@@ -26,7 +26,7 @@ struct ProgramTexts {
 // The settings a player may give beside the game's parameters.
 struct LinuxSettings {
   std::string dir;        // --dir: where the game's files are; empty: not given
-  UartLineSettings line;  // --speed, --frame; zeros: the line as found
+  LineSettings line;  // --speed, --frame; zeros: the line as found
 };
 
 // Takes --dir DIR, --speed N and --frame DPS (each also --name=VALUE) out

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -69,67 +68,9 @@ struct UartDevice {
 };
 
 static UartDevice device = {-1, -1, {false}, {false}, false, {}, false, 0, 0, {}};
-static UartLineSettings lineSettings;  // what a real serial device is set to
+static LineSettings lineSettings;  // what a real serial device is set to
 
-struct UartSpeed {
-  long bits;      // bit/s
-  speed_t code;   // termios' name for it
-};
-
-static const UartSpeed kUartSpeeds[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
-    {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
-    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000},
-    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
-    {3500000, B3500000}, {4000000, B4000000},
-};
-
-static const UartSpeed* FindSpeed(long bits) {
-  for (const UartSpeed& s : kUartSpeeds)
-    if (s.bits == bits) return &s;
-  return nullptr;
-}
-
-bool UartSpeedKnown(long speed) { return FindSpeed(speed) != nullptr; }
-
-struct UartParity {
-  char letter;
-  tcflag_t flags;  // PARENB, PARODD
-};
-
-static const UartParity kUartParities[] = {{'N', 0}, {'E', PARENB}, {'O', PARENB | PARODD}};
-static const tcflag_t kUartDataBits[] = {CS5, CS6, CS7, CS8};  // 5..8
-
-bool UartReadFrame(const char* text, UartLineSettings* settings) {
-  if (std::strlen(text) != 3 || text[0] < '5' || text[0] > '8' || (text[2] != '1' && text[2] != '2')) return false;
-  char parity = static_cast<char>(std::toupper(static_cast<unsigned char>(text[1])));
-  for (const UartParity& p : kUartParities) {
-    if (p.letter != parity) continue;
-    settings->dataBits = text[0] - '0';
-    settings->parity = parity;
-    settings->stopBits = text[2] - '0';
-    return true;
-  }
-  return false;
-}
-
-void UartSetLineSettings(const UartLineSettings& settings) { lineSettings = settings; }
-
-// The speed and framing asked for, on top of the raw settings.
-static void ApplyLineSettings(termios* t) {
-  if (const UartSpeed* s = FindSpeed(lineSettings.speed)) {
-    cfsetispeed(t, s->code);
-    cfsetospeed(t, s->code);
-  }
-  if (lineSettings.dataBits < 5 || lineSettings.dataBits > 8) return;
-  t->c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB);
-  t->c_cflag |= kUartDataBits[lineSettings.dataBits - 5];
-  for (const UartParity& p : kUartParities)
-    if (p.letter == lineSettings.parity) t->c_cflag |= p.flags;
-  if (lineSettings.stopBits == 2) t->c_cflag |= CSTOPB;
-}
+void UartSetLineSettings(const LineSettings& settings) { lineSettings = settings; }
 
 const char* UartErrorText(int err) {
   if (err == kUartErrLocked) return "the line is in use: another program holds it locked";
@@ -144,7 +85,7 @@ static long MonotonicNs() {
 
 // Raw byte transport: no echo, no line editing, no translation, and no
 // IXON so XON and XOFF reach the driver. Speed and framing stay as found
-// unless the player asked for others (ApplyLineSettings).
+// unless the player asked for others (LineSettingsApply).
 static termios RawFrom(const termios& found) {
   termios t = found;
   t.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXANY | PARMRK);
@@ -259,7 +200,7 @@ static UartResult DeviceOpen(const std::string& path, int* errnoOut) {
     termios raw = RawFrom(device.found);
     // Only a real serial port has a speed and framing to set; a
     // pseudo-terminal keeps what it has.
-    if (device.hasModemLines) ApplyLineSettings(&raw);
+    if (device.hasModemLines) LineSettingsApply(lineSettings, &raw);
     if (tcsetattr(fd, TCSANOW, &raw) != 0 && device.hasModemLines) {
       *errnoOut = errno;
       tcsetattr(fd, TCSANOW, &device.found);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/line_settings.h"
+
 enum UartResult { UART_OK = 0, UART_ERR_OPEN, UART_ERR_WRITE, UART_ERR_CLOSED };
 
 // Where received bytes go. room() says how many bytes the driver can take
@@ -27,18 +29,7 @@ void UartSetSink(const UartSink& sink);
 // How a real serial device is set when it opens. Anything else (a
 // pseudo-terminal, the modem, a command) keeps its settings as found, and
 // so does a device when nothing was asked for.
-struct UartLineSettings {
-  int speed;      // bit/s; 0: as found
-  int dataBits;   // 5..8; 0: framing as found
-  char parity;    // 'N', 'E' or 'O'
-  int stopBits;   // 1 or 2
-};
-void UartSetLineSettings(const UartLineSettings& settings);
-// A speed the line can be set to.
-bool UartSpeedKnown(long speed);
-// Framing as picocom and stty users write it: data bits, parity, stop
-// bits ("8N1", "7e2"). false for anything else.
-bool UartReadFrame(const char* text, UartLineSettings* settings);
+void UartSetLineSettings(const LineSettings& settings);
 
 // err value of an open refused because another program holds the device.
 constexpr int kUartErrLocked = -2;

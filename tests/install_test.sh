@@ -1,8 +1,8 @@
 #!/bin/sh
-# Installs a build into a scratch prefix (stripped, as a package would)
-# and checks that the programs and their manual pages are where a user
-# looks for them, that the installed programs run, and that each page
-# renders at 60 and 80 columns without a warning.
+# Installs a build into a scratch prefix and checks that the programs and
+# their manual pages are where a user looks for them, that the installed
+# programs are stripped and run, and that each page renders at 60 and 80
+# columns without a warning.
 # Usage: install_test.sh BUILD_DIR
 set -eu
 build=$1
@@ -10,9 +10,10 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" --strip >/dev/null
+cmake --install "$build" --prefix "$prefix" >/dev/null
 for p in bin/vtrx3 bin/vtrx2 games/vantarion_host; do
   [ -x "$prefix/$p" ] || fail "$p is not installed"
+  readelf -S "$prefix/$p" | grep -q '\.symtab' && fail "$p is installed unstripped"
 done
 for p in vtrx3 vtrx2; do
   "$prefix/bin/$p" --version | grep -q "^$p (VTRX) [0-9]" || fail "the installed $p does not run"

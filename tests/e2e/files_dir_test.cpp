@@ -104,7 +104,7 @@ TEST(LineLock, SecondProgramOnTheSameLineIsRefused) {
 
 // --speed and --frame set a real serial port only: a pseudo-terminal
 // keeps the speed and framing it was found with (38400, 8N1).
-TEST(LineSettings, PseudoTerminalLeftAsFound) {
+TEST(SerialLine, PseudoTerminalLeftAsFound) {
   Started g{StartPlayer(nullptr, {"--speed", "1200", "--frame", "7E2", "p1", "d{com}"})};
   ASSERT_NE(g.s, nullptr);
   int fd = open(SessionComPath(g.s).c_str(), O_RDWR | O_NOCTTY);
