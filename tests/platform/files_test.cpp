@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,33 @@ TEST_F(FilesTest, FilesGoToTheirDirectory) {
   EXPECT_EQ(message, "Cannot keep the game's files in victim: Not a directory");
   ASSERT_TRUE(FilesUseDirectory("", &message));
   EXPECT_EQ(FilePath("vtrx3.cfg"), "vtrx3.cfg");
+}
+
+// A working directory the settings cannot be created in is named by its
+// full path. Root writes anywhere a mode forbids, so it gets sysfs.
+TEST_F(FilesTest, UnwritableWorkingDirectoryIsNamedInTheReport) {
+  std::string folder = dir.path + "/readonly";
+  if (geteuid() != 0) {
+    ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
+  } else {
+    folder = "/sys";
+    int probe = open("/sys/vtrx-probe", O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (probe >= 0) {
+      close(probe);
+      unlink("/sys/vtrx-probe");
+      GTEST_SKIP() << "no directory here refuses root";
+    }
+  }
+  EXPECT_EXIT(
+      {
+        if (chdir(folder.c_str()) != 0) _exit(9);
+        const uint8_t record[1] = {0};
+        int err = 0;
+        if (FileWriteRecord("vtrx3.cfg", record, 1, &err) == FILE_OK) _exit(8);
+        IoErrorHalt("vtrx3.cfg", err);
+      },
+      ::testing::ExitedWithCode(1),
+      "^I/O error on vtrx3.cfg: Permission denied \\(the directory " + folder + " cannot be written\\)\n$");
 }
 
 }  // namespace
