@@ -18,7 +18,6 @@ static Cell blankRow[kVideoCols];
 
 constexpr uint8_t kViewMarkAttr = 0x70;  // black on grey
 constexpr uint8_t kFoundAttr = 0x1E;   // yellow on blue
-constexpr int kWheelRows = 3;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEscape = 27;

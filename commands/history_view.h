@@ -10,6 +10,7 @@ struct TextLayer;
 
 constexpr int kFindMax = 40;
 constexpr uint8_t kFindKey = 6;  // Ctrl-F
+constexpr int kWheelRows = 3;    // rows a notch of the wheel moves
 
 // Rows are numbered as one sequence: the history's, then the terminal
 // window's own from its top (history.added + row).

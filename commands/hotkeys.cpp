@@ -291,8 +291,8 @@ static const KeyRow kSharedExtendedRows[] = {
     {130, 130, KeySend, 0, "sca lo"},                                         // Alt-minus: long range
     {132, 132, KeyBy, 1, nullptr},                                            // Ctrl-PgUp
     {34, 34, HistoryToggle, 0, nullptr},                                      // Alt-G: the history
-    {kScanWheelUp, kScanWheelUp, HistoryRows, -3, nullptr},
-    {kScanWheelDown, kScanWheelDown, HistoryRows, 3, nullptr},
+    {kScanWheelUp, kScanWheelUp, HistoryRows, -kWheelRows, nullptr},
+    {kScanWheelDown, kScanWheelDown, HistoryRows, kWheelRows, nullptr},
     {kScanShiftUp, kScanShiftUp, HistoryRows, -1, nullptr},
     {kScanShiftDown, kScanShiftDown, HistoryRows, 1, nullptr},
     {kScanShiftPgUp, kScanShiftPgUp, HistoryPage, -1, nullptr},

@@ -465,7 +465,11 @@ static void SgrMouseEnd(uint8_t final) {
 
 // CSI M and three bytes, each 32 more than its value; place 1-based. The
 // wheel only ever presses.
-static void X10Byte(uint8_t b) {
+static void X10Byte(uint8_t b, long nowMs) {
+  if (b < 0x20) {  // no such report: a control is a key again
+    AbandonSequence(b, nowMs);
+    return;
+  }
   decoder.x10[decoder.x10Have++] = b;
   if (decoder.x10Have < 3) return;
   EndSequence();
@@ -564,7 +568,7 @@ static void DecodeByte(uint8_t b, long nowMs) {
     case DS_SS3: Ss3Byte(b, nowMs); return;
     case DS_LINUX: LinuxByte(b, nowMs); return;
     case DS_UTF8: Utf8Byte(b, nowMs); return;
-    case DS_X10: X10Byte(b); return;
+    case DS_X10: X10Byte(b, nowMs); return;
   }
 }
 

@@ -306,7 +306,7 @@ TEST(KeyDecoder, MouseReportsGiveTheWheelAloneAndNeverAKey) {
       {"old form wheel up", E + "[M`!!x", Ext(kScanWheelUp) + Codes{'x'}},
       {"old form wheel down", E + "[Ma\xff\xff" "x", Ext(kScanWheelDown) + Codes{'x'}},
       {"old form click and release", E + "[M !!" + E + "[M#!!x", {'x'}},
-      {"old form with control bytes, off the screen", E + "[M`\r\x1bx", {'x'}},
+      {"old form broken by a control", E + "[M`\rx", {13, 'x'}},
   });
 }
 
