@@ -87,8 +87,12 @@ void ShowHelpScreen() {
   SaveArea(screen);
   RestoreWindow(windowRecords[edition->windows.help]);
   if (helpImage) RestoreArea(helpImage);
-  // An extended key's leading 0 is passed over; its scan code ends the wait.
-  while (ReadKey() == 0) {
+  // An extended key's leading 0 is passed over; its scan code ends the
+  // wait, unless it was the mouse wheel's.
+  for (;;) {
+    if (ReadKey() != 0) break;
+    uint8_t scan = ReadKey();
+    if (scan != kScanWheelUp && scan != kScanWheelDown) break;
   }
   RestoreWindow(windowRecords[edition->windows.full]);
   RestoreArea(screen);

@@ -10,7 +10,10 @@ HistoryRing history;
 
 static void Leaving(const Cell* cells, int n) { HistoryAdd(cells, n); }
 
-void HistoryClear() { history.added = 0; }
+void HistoryClear() {
+  history.added = 0;
+  history.next = 0;
+}
 
 void HistoryInit() {
   HistoryClear();
@@ -22,10 +25,15 @@ void HistoryInit() {
 void HistoryAdd(const Cell* cells, int n) {
   if (n > kVideoCols) n = kVideoCols;
   if (n < 0) n = 0;
-  Cell* row = history.rows[history.added % kHistoryRows];
+  Cell* row = history.rows[history.next];
   std::memcpy(row, cells, n * sizeof(Cell));
   for (int i = n; i < kVideoCols; i++) row[i] = Cell{' ', 0x07};
   history.added++;
+  if (++history.next == kHistoryRows) history.next = 0;
+  // The next row's lines are fetched while the host's next line is read:
+  // written cold, the row would cost the stream a few per cent.
+  const char* ahead = reinterpret_cast<const char*>(history.rows[history.next]);
+  for (size_t at = 0; at < sizeof history.rows[0]; at += 64) __builtin_prefetch(ahead + at, 1, 0);
 }
 
 int64_t HistoryOldest() { return history.added > kHistoryRows ? history.added - kHistoryRows : 0; }

@@ -9,6 +9,7 @@ constexpr int kHistoryRows = 10000;
 
 struct HistoryRing {
   int64_t added;                          // rows ever added; row s is rows[s % kHistoryRows]
+  int next;                               // added % kHistoryRows: where the next row goes
   Cell rows[kHistoryRows][kVideoCols];    // each row from the window's left, blanks after its width
 };
 
