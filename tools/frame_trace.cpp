@@ -10,11 +10,13 @@
 //       boundary after every pass, where the program may draw a frame
 //   frame_trace [--chatter] --one-byte burst.trace > one.trace
 //       one host byte a pass, traced at the boundaries of burst.trace
-//   frame_trace [--chatter] --view N > view.trace
-//       as the first, but at every Nth boundary a key of the history view
-//       (opening, moving, closing it in turn) is served, and while the view
-//       is open every boundary draws a frame of it: the trace must be the
-//       first one's, line for line
+//   frame_trace [--chatter] [--one-byte burst.trace] --view N > view.trace
+//       either of those, but at every Nth boundary a key of the history
+//       view (opening, moving, closing it in turn) is served, and while the
+//       view is open every boundary draws a frame of it. With --one-byte
+//       the trace must be burst.trace, line for line. In bursts alone it
+//       must agree at every boundary the two share: where a burst ends
+//       goes by the machine's clock, so two runs of bursts may part ways.
 //
 // The transcript is the benchmarks' (bench/transcript.h); the clock is
 // fixed and the random generator seeded, so the panel is the same too.
@@ -179,7 +181,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--one-byte") == 0 && i + 1 < argc) {
       oneByteAt = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: frame_trace [--chatter] [--one-byte BURST_TRACE | --view N]\n");
+      std::fprintf(stderr, "usage: frame_trace [--chatter] [--one-byte BURST_TRACE] [--view N]\n");
       return 2;
     }
   }
@@ -226,7 +228,14 @@ int main(int argc, char** argv) {
       continue;
     }
     while (next < boundaries.size() && boundaries[next] < t) next++;
-    if (next < boundaries.size() && boundaries[next] == t) PrintBoundary(t);
+    if (next < boundaries.size() && boundaries[next] == t) {
+      if (viewEvery > 0 && ++passes % viewEvery == 0) PressViewKey(&turn);
+      if (historyView.open) {
+        DrawViewFrame();
+        viewFrames++;
+      }
+      PrintBoundary(t);
+    }
   }
   if (viewEvery > 0) std::fprintf(stderr, "frame_trace: the view open at %ld of %ld boundaries\n", viewFrames, passes);
   return 0;
