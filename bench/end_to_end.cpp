@@ -6,10 +6,12 @@
 // program: a hot key's latency while the transcript floods in, the CPU it
 // uses idle, and its resident memory.
 //
-//   end_to_end [--rounds N] [--presses N] [--tmux] PROGRAM...
+//   end_to_end [--rounds N] [--presses N] [--tmux] [--view] PROGRAM...
 //
 // PROGRAM defaults to the built vtrx3; --tmux also runs the rounds in a
-// tmux pane (80x50), its screen read with capture-pane.
+// tmux pane (80x50), its screen read with capture-pane. --view opens the
+// history view (Alt-G) before the transcript starts, so that the flood
+// arrives below it.
 //
 // Several programs (say, an older build beside this one) are measured in
 // the same rounds. Every figure printed is a median over the rounds.
@@ -47,6 +49,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kCols = 80, kRows = 50;
 const char kEndLine[] = "=== end of the transcript, 7f3e ===";
 const char kAltZero[] = "\x1b" "0";  // Alt-0: a sector scan
+const char kAltG[] = "\x1b" "g";     // Alt-G: the history view
+const char kViewMarker[] = "Esc or scroll down";
+bool openView = false;  // the rounds run with the history view open
 const char kSectorScan[] = "sca se\r";
 
 double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
@@ -424,7 +429,8 @@ bool RigStart(Rig* r) {
   r->pid = fork();
   if (r->pid == 0) Exec(r->term.slave, r->dir, argv);
   // The commander line is the last part of the first frame.
-  return r->pid > 0 && TerminalAwait(&r->term, "Commander unknown", 10);
+  if (r->pid <= 0 || !TerminalAwait(&r->term, "Commander unknown", 10)) return false;
+  return !openView || (write(r->term.master, kAltG, 2) == 2 && TerminalAwait(&r->term, kViewMarker, 10));
 }
 
 // ---------------------------------------------------------------- /proc
@@ -629,7 +635,12 @@ double TmuxRound(const char* program, const std::string& text, const std::string
       tcsetattr(comSlave, TCSANOW, &raw);
       TmuxRun("new-session -d -s bench -x 80 -y 50 -c " + std::string(dirTemplate) + " " +
               Quote(std::string(program) + " p1 d" + comPath));
-      if (TmuxAwait("Commander unknown", 20)) {
+      bool viewOk = true;
+      if (TmuxAwait("Commander unknown", 20) && openView) {
+        TmuxRun("send-keys -t bench M-g");
+        viewOk = TmuxAwait(kViewMarker, 20);
+      }
+      if (viewOk && TmuxAwait("Commander unknown", 20)) {
         Host h;
         h.text = &text;
         h.com = com;
@@ -705,6 +716,8 @@ int main(int argc, char** argv) {
       presses = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--tmux") == 0)
       tmux = true;
+    else if (std::strcmp(argv[i], "--view") == 0)
+      openView = true;
     else
       programs.push_back(argv[i]);
   }

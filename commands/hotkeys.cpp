@@ -6,6 +6,7 @@
 
 #include "commands/command_line.h"
 #include "commands/config_dialog.h"
+#include "commands/history_view.h"
 #include "commands/prompts.h"
 #include "commands/send.h"
 #include "panel/panel.h"
@@ -78,6 +79,7 @@ static void SendWithChar(const char* command, char c) {
 }
 
 void ShowHelpScreen() {
+  HistoryViewClose();  // the help screen covers the terminal window too
   WindowRecord& current = windowRecords[currentWindow];
   SaveWindow(&current);
   RestoreWindow(windowRecords[edition->windows.full]);
@@ -85,8 +87,12 @@ void ShowHelpScreen() {
   SaveArea(screen);
   RestoreWindow(windowRecords[edition->windows.help]);
   if (helpImage) RestoreArea(helpImage);
-  // An extended key's leading 0 is passed over; its scan code ends the wait.
-  while (ReadKey() == 0) {
+  // An extended key's leading 0 is passed over; its scan code ends the
+  // wait, unless it was the mouse wheel's.
+  for (;;) {
+    if (ReadKey() != 0) break;
+    uint8_t scan = ReadKey();
+    if (scan != kScanWheelUp && scan != kScanWheelDown) break;
   }
   RestoreWindow(windowRecords[edition->windows.full]);
   RestoreArea(screen);
@@ -204,6 +210,15 @@ void KeyBy(const KeyRow& row, uint8_t) { TurnBy(static_cast<int16_t>(row.arg)); 
 void KeyFaster(const KeyRow&, uint8_t) { Faster(); }
 void KeySlower(const KeyRow&, uint8_t) { Slower(); }
 
+static void HistoryToggle(const KeyRow&, uint8_t) {
+  if (historyView.open)
+    HistoryViewClose();
+  else
+    HistoryViewOpen();
+}
+static void HistoryRows(const KeyRow& row, uint8_t) { HistoryViewScroll(row.arg); }
+static void HistoryPage(const KeyRow& row, uint8_t) { HistoryViewPage(row.arg); }
+
 void KeyRangeScan(const KeyRow& row, uint8_t code) {
   char command[16];
   std::snprintf(command, sizeof command, "%s%d", row.text, row.arg + code - row.first);
@@ -279,6 +294,13 @@ static const KeyRow kSharedExtendedRows[] = {
     {129, 129, KeySend, 0, "sca se"},                                         // Alt-0: sector
     {130, 130, KeySend, 0, "sca lo"},                                         // Alt-minus: long range
     {132, 132, KeyBy, 1, nullptr},                                            // Ctrl-PgUp
+    {34, 34, HistoryToggle, 0, nullptr},                                      // Alt-G: the history
+    {kScanWheelUp, kScanWheelUp, HistoryRows, -kWheelRows, nullptr},
+    {kScanWheelDown, kScanWheelDown, HistoryRows, kWheelRows, nullptr},
+    {kScanShiftUp, kScanShiftUp, HistoryRows, -1, nullptr},
+    {kScanShiftDown, kScanShiftDown, HistoryRows, 1, nullptr},
+    {kScanShiftPgUp, kScanShiftPgUp, HistoryPage, -1, nullptr},
+    {kScanShiftPgDn, kScanShiftPgDn, HistoryPage, 1, nullptr},
 };
 
 const KeyTable kCharacterKeys = {kCharacterRows, sizeof kCharacterRows / sizeof kCharacterRows[0]};
@@ -290,5 +312,6 @@ void HotKeysInit() { lastKey = 0; }
 void HandleKey() {
   if (!KeyPressed()) return;
   lastKey = ReadKey();
+  if (lastKey != 0 && HistoryViewTakesKey(lastKey)) return;
   DispatchKey(*edition->keys.characters, lastKey);
 }

@@ -1,6 +1,7 @@
 #include "frame/reset.h"
 
 #include "commands/command_line.h"
+#include "commands/history_view.h"
 #include "commands/hotkeys.h"
 #include "commands/prompts.h"
 #include "commands/send.h"
@@ -9,6 +10,7 @@
 #include "panel/panel.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
+#include "screen/history.h"
 #include "screen/host_stream.h"
 #include "screen/windows.h"
 #include "serial/port.h"
@@ -34,6 +36,7 @@ void ResetProgram() {
   HotKeysInit();
   CommandLineInit();
   SendInit();
+  HistoryViewInit();
   edition->startValues();
 }
 
@@ -41,6 +44,7 @@ void ResetScreen(int rows) {
   VideoReset(rows);
   WindowRect table[kMaxWindows];
   SetUpWindows(table, edition->windowTable(rows, table));
+  HistoryInit();
   currentWindow = edition->windows.terminal;
   RestoreWindow(windowRecords[currentWindow]);
 }

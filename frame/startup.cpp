@@ -17,6 +17,7 @@
 #include "platform/uart.h"
 #include "platform/video.h"
 #include "screen/host_stream.h"
+#include "screen/history.h"
 #include "screen/windows.h"
 #include "serial/port.h"
 #include "sound/tones.h"
@@ -274,6 +275,7 @@ void StartUp(int argc, char** argv) {
   if (rows == 0) std::exit(kExitFailure);
   WindowRect table[kMaxWindows];
   SetUpWindows(table, edition->windowTable(rows, table));
+  HistoryInit();
   TellLineTheLayout(table);
   DrawStartScreens();
   CarrierTone();

@@ -21,6 +21,7 @@
 #include "platform/terminal.h"
 #include "platform/video.h"
 #include "recognition/sensor_display.h"
+#include "screen/history.h"
 #include "screen/windows.h"
 #include "serial/port.h"
 #include "sound/tones.h"
@@ -269,6 +270,7 @@ void StartUp2(int argc, char** argv) {
   if (TakeTextMode(25, TextModeRows2, "VTRX2 needs an 80-column, 25-row screen.") == 0) std::exit(kExitFailure);
   WindowRect table[kMaxWindows];
   SetUpWindows(table, edition->windowTable(25, table));
+  HistoryInit();
   TellLineTheLayout(table);
   DrawStartFrames2();
   DrawPanel();

@@ -8,7 +8,14 @@
 static bool clockFixed = false;
 static TimeOfDay fixedTime;
 static bool monotonicFixed = false;
-static long fixedMonotonicMs;
+static long fixedMonotonicNs;
+static long monotonicStepNs;
+
+static long FixedMonotonicNs() {
+  long now = fixedMonotonicNs;
+  fixedMonotonicNs += monotonicStepNs;
+  return now;
+}
 static std::mt19937 generator;
 
 TimeOfDay ClockNow() {
@@ -27,14 +34,14 @@ TimeOfDay ClockNow() {
 }
 
 long ClockMonotonicMs() {
-  if (monotonicFixed) return fixedMonotonicMs;
+  if (monotonicFixed) return FixedMonotonicNs() / 1000000L;
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
 long ClockMonotonicNs() {
-  if (monotonicFixed) return fixedMonotonicMs * 1000000L;
+  if (monotonicFixed) return FixedMonotonicNs();
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000000000L + ts.tv_nsec;
@@ -45,9 +52,12 @@ void ClockSetForTest(const TimeOfDay* t) {
   if (t) fixedTime = *t;
 }
 
+void ClockMonotonicStepForTest(long stepNs) { monotonicStepNs = stepNs; }
+
 void ClockMonotonicSetForTest(const long* ms) {
   monotonicFixed = ms != nullptr;
-  if (ms) fixedMonotonicMs = *ms;
+  monotonicStepNs = 0;
+  if (ms) fixedMonotonicNs = *ms * 1000000L;
 }
 
 void RandomSeedFromClock() {

@@ -13,6 +13,9 @@ long ClockMonotonicNs();
 void ClockSetForTest(const TimeOfDay* t);  // nullptr: the system clock again
 // The monotonic clock stands at ms (both readings) until set again.
 void ClockMonotonicSetForTest(const long* ms);  // nullptr: the system clock again
+// While it is set, each reading moves it on stepNs after it is read (0,
+// as set: it stands still).
+void ClockMonotonicStepForTest(long stepNs);
 
 void RandomSeedFromClock();
 void RandomSeed(uint32_t seed);

@@ -1,5 +1,6 @@
 #include "platform/keys.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,7 +18,7 @@ static constexpr uint16_t Ext(int scan) { return static_cast<uint16_t>(kExt | sc
 
 // Named keys of the terminal, each with its PC codes plain, with Shift,
 // Ctrl and Alt. The BIOS gives the grey cursor keys the same code with
-// Shift as without.
+// Shift as without; Shift with Up, Down, PgUp and PgDn reads the history.
 enum TermKey : uint8_t {
   TK_UP, TK_DOWN, TK_RIGHT, TK_LEFT, TK_HOME, TK_END, TK_PGUP, TK_PGDN, TK_INSERT, TK_DELETE,
   TK_F1, TK_F2, TK_F3, TK_F4, TK_F5, TK_F6, TK_F7, TK_F8, TK_F9, TK_F10, TK_F11, TK_F12,
@@ -32,14 +33,14 @@ struct KeyCodes {
 };
 
 static const KeyCodes kKeyCodes[TK_COUNT] = {
-    {Ext(72), Ext(72), Ext(141), Ext(152)},    // Up
-    {Ext(80), Ext(80), Ext(145), Ext(160)},    // Down
+    {Ext(72), Ext(kScanShiftUp), Ext(141), Ext(152)},    // Up
+    {Ext(80), Ext(kScanShiftDown), Ext(145), Ext(160)},  // Down
     {Ext(77), Ext(77), Ext(116), Ext(157)},    // Right
     {Ext(75), Ext(75), Ext(115), Ext(155)},    // Left
     {Ext(71), Ext(71), Ext(119), Ext(151)},    // Home
     {Ext(79), Ext(79), Ext(117), Ext(159)},    // End
-    {Ext(73), Ext(73), Ext(132), Ext(153)},    // PgUp
-    {Ext(81), Ext(81), Ext(118), Ext(161)},    // PgDn
+    {Ext(73), Ext(kScanShiftPgUp), Ext(132), Ext(153)},  // PgUp
+    {Ext(81), Ext(kScanShiftPgDn), Ext(118), Ext(161)},  // PgDn
     {Ext(82), Ext(82), Ext(146), Ext(162)},    // Insert
     {Ext(83), Ext(83), Ext(147), Ext(163)},    // Delete
     {Ext(59), Ext(84), Ext(94), Ext(104)},     // F1
@@ -236,6 +237,7 @@ enum DecodeState : uint8_t {
   DS_SS3,     // ESC O and parameters
   DS_LINUX,   // ESC [ [
   DS_UTF8,    // inside a multi-byte character
+  DS_X10,     // ESC [ M: the three bytes of a mouse report in the old form
 };
 
 constexpr int kMaxParams = 4;
@@ -249,13 +251,24 @@ struct KeyDecoder {
   bool inSubParam;          // after ':', digits of a sub-parameter (ignored)
   bool notAKey;             // private marker, intermediate, too many params
   bool altPrefix;           // the sequence came after an extra ESC: Alt
+  bool mouse;               // ESC [ <: an SGR mouse report
   uint32_t utf8Value;       // code point being assembled
   int utf8Left;             // continuation bytes still expected
+  uint8_t x10[3];           // the old form's button and place bytes
+  int x10Have;              // of them read so far
 };
 
 static KeyDecoder decoder;
 
+struct WheelArea {
+  int left, top, right, bottom;  // 0-based screen cells, inclusive
+};
+
+static WheelArea wheelArea = {0, 0, INT_MAX, INT_MAX};
+
 void KeyDecoderReset() { decoder = KeyDecoder{}; }
+
+void KeyWheelArea(int left, int top, int right, int bottom) { wheelArea = WheelArea{left, top, right, bottom}; }
 
 static void BeginSequence(DecodeState state) {
   decoder.state = state;
@@ -263,6 +276,8 @@ static void BeginSequence(DecodeState state) {
   decoder.inSubParam = false;
   decoder.notAKey = false;
   decoder.altPrefix = false;
+  decoder.mouse = false;
+  decoder.x10Have = 0;
   for (int& p : decoder.params) p = 0;
 }
 
@@ -373,6 +388,10 @@ static bool TakeParamByte(uint8_t b) {
     decoder.inSubParam = true;
     return true;
   }
+  if (b == '<' && decoder.state == DS_CSI && decoder.paramCount == 0 && !decoder.notAKey && !decoder.mouse) {
+    decoder.mouse = true;  // SGR mouse report
+    return true;
+  }
   if ((b >= '<' && b <= '?') || (b >= 0x20 && b <= 0x2F)) {  // private marker, intermediate
     decoder.notAKey = true;
     return true;
@@ -420,10 +439,57 @@ static void EscEscByte(uint8_t b, long nowMs) {
   EscByte(b, nowMs);
 }
 
+// ---------------------------------------------------------------- mouse
+
+// Button bits of a mouse report: the wheel (64) with 0 up or 1 down,
+// motion (32), Shift, Alt and Ctrl (4, 8, 16), buttons 8 and up (128).
+constexpr int kMouseWheel = 64;
+constexpr int kMouseMotion = 32;
+constexpr int kMouseModifiers = 4 | 8 | 16;
+
+// A press of the wheel over the wheel area is a key; anything else a
+// mouse reports is dropped.
+static void MouseReport(int button, int col, int row, bool press) {
+  if (!press || (button & kMouseMotion) || (button & ~(kMouseWheel | kMouseMotion | kMouseModifiers | 3)))
+    return;
+  if (!(button & kMouseWheel) || (button & 3) > 1) return;
+  if (col < wheelArea.left || col > wheelArea.right || row < wheelArea.top || row > wheelArea.bottom) return;
+  QueueCode(Ext((button & 3) == 0 ? kScanWheelUp : kScanWheelDown));
+}
+
+// CSI < button ; column ; row M (a press) or m (a release), 1-based.
+static void SgrMouseEnd(uint8_t final) {
+  if (decoder.notAKey || decoder.paramCount != 3 || (final != 'M' && final != 'm')) return;
+  MouseReport(decoder.params[0], decoder.params[1] - 1, decoder.params[2] - 1, final == 'M');
+}
+
+// CSI M and three bytes, each 32 more than its value; place 1-based. The
+// wheel only ever presses.
+static void X10Byte(uint8_t b, long nowMs) {
+  if (b < 0x20) {  // no such report: a control is a key again
+    AbandonSequence(b, nowMs);
+    return;
+  }
+  decoder.x10[decoder.x10Have++] = b;
+  if (decoder.x10Have < 3) return;
+  EndSequence();
+  MouseReport(decoder.x10[0] - 32, decoder.x10[1] - 33, decoder.x10[2] - 33, true);
+}
+
 static void CsiByte(uint8_t b, long nowMs) {
   if (TakeParamByte(b)) return;
   if (b < 0x40 || b > 0x7E) {
     AbandonSequence(b, nowMs);
+    return;
+  }
+  if (decoder.mouse) {
+    SgrMouseEnd(b);
+    EndSequence();
+    return;
+  }
+  if (b == 'M' && decoder.paramCount == 0 && !decoder.notAKey) {
+    decoder.state = DS_X10;
+    decoder.x10Have = 0;
     return;
   }
   if (b == '[' && decoder.paramCount == 0 && !decoder.notAKey) {
@@ -502,12 +568,21 @@ static void DecodeByte(uint8_t b, long nowMs) {
     case DS_SS3: Ss3Byte(b, nowMs); return;
     case DS_LINUX: LinuxByte(b, nowMs); return;
     case DS_UTF8: Utf8Byte(b, nowMs); return;
+    case DS_X10: X10Byte(b, nowMs); return;
   }
 }
 
+// A mouse report is never given up for lateness: its rest would be read
+// as keys. It ends at its final byte, or where a byte breaks it.
 static bool EscapePending() {
+  if (decoder.state == DS_X10 || (decoder.state == DS_CSI && decoder.mouse)) return false;
   return decoder.state != DS_GROUND && decoder.state != DS_UTF8;
 }
+
+// Below this much room the terminal is not read whole, so the rest of a
+// pending sequence may still wait there, behind the keys in the queue:
+// its time starts again once there is room.
+constexpr int kRoomToSettle = 40;
 
 // The pending sequence has waited long enough: a lone ESC is the Escape
 // key, ESC O alone is Alt-Shift-O, anything longer unfinished is dropped.
@@ -520,6 +595,10 @@ static void ResolveTimedOut() {
 
 int KeyDecoderTick(long nowMs) {
   if (!EscapePending()) return -1;
+  if (KeyQueueRoom() < kRoomToSettle) {
+    decoder.escMs = nowMs;
+    return -1;
+  }
   long waited = nowMs - decoder.escMs;
   if (waited < kEscDelayMs) return static_cast<int>(kEscDelayMs - waited);
   ResolveTimedOut();

@@ -17,6 +17,20 @@ void KeyDecoderFeed(const uint8_t* bytes, int n, long nowMs);
 int KeyDecoderTick(long nowMs);
 void KeyDecoderReset();
 
+// Extended codes of no PC key: the mouse wheel turned over the wheel area,
+// and the Shift forms of the keys that read back through the terminal
+// window's history (the BIOS gave these the plain keys' codes).
+constexpr uint8_t kScanWheelUp = 0xF0;
+constexpr uint8_t kScanWheelDown = 0xF1;
+constexpr uint8_t kScanShiftUp = 0xF2;
+constexpr uint8_t kScanShiftDown = 0xF3;
+constexpr uint8_t kScanShiftPgUp = 0xF4;
+constexpr uint8_t kScanShiftPgDn = 0xF5;
+// The screen cells (0-based, inclusive) over which a wheel report is a
+// key; a wheel elsewhere, and every other mouse report, gives nothing.
+// Until set: the whole screen.
+void KeyWheelArea(int left, int top, int right, int bottom);
+
 // The queue the program reads. KeyPressed reads what the terminal has
 // (without blocking) before it answers.
 bool KeyPressed();

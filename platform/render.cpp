@@ -162,6 +162,7 @@ static bool SameCell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.at
 
 struct FrameWork {
   int rows, cols;               // video memory's size, which the terminal can show
+  const RenderView* view;       // rows shown in place of video memory's, or nullptr
   bool repaint;                 // every cell goes out
   int runs;                     // runs of changed cells started so far
   bool fresh[kVideoMaxRows];    // rows the terminal blanked in its own colours
@@ -183,8 +184,22 @@ static void DrawCell(RenderState* rs, const Cell& cell, std::string* out) {
   if (++rs->cursorCol >= rs->clipCols) rs->cursorCol = -1;
 }
 
-static void DrawRow(RenderState* rs, FrameWork* work, const Video& v, int row, std::string* out) {
+// The row as the terminal is to show it: video memory's, or with the
+// view's cells in place of some of it (put together in composed).
+static const Cell* RowToShow(const FrameWork& work, const Video& v, int row, Cell* composed) {
   const Cell* src = VideoRow(v, row);
+  const RenderView* view = work.view;
+  if (!view || row < view->top || row >= view->top + view->rows) return src;
+  int left = view->left < 0 ? 0 : view->left;
+  int right = view->left + view->width > work.cols ? work.cols : view->left + view->width;
+  std::memcpy(composed, src, work.cols * sizeof(Cell));
+  if (right > left) std::memcpy(composed + left, view->src[row - view->top] + (left - view->left), (right - left) * sizeof(Cell));
+  return composed;
+}
+
+static void DrawRow(RenderState* rs, FrameWork* work, const Video& v, int row, std::string* out) {
+  Cell composed[kVideoCols];
+  const Cell* src = RowToShow(*work, v, row, composed);
   Cell* shown = &rs->shown[row * kVideoCols];
   bool all = work->repaint || work->fresh[row];
   if (!all && std::memcmp(src, shown, work->cols * sizeof(Cell)) == 0) return;
@@ -296,6 +311,11 @@ static void DrawFrame(RenderState* rs, FrameWork* work, const Video& v, const Te
 }
 
 void RenderFrame(RenderState* rs, const Video& v, const TextLayer& t, std::string* out) {
+  RenderFrameWith(rs, v, t, nullptr, out);
+}
+
+void RenderFrameWith(RenderState* rs, const Video& v, const TextLayer& t, const RenderView* view,
+                     std::string* out) {
   if (rs->clipCols < v.cols || rs->clipRows < v.rows) {
     if (!rs->noticeShown) DrawSizeNotice(rs, v, out);
     return;
@@ -304,6 +324,7 @@ void RenderFrame(RenderState* rs, const Video& v, const TextLayer& t, std::strin
   FrameWork work{};
   work.rows = v.rows;
   work.cols = v.cols;
+  work.view = view && view->rows > 0 && view->top >= 0 && view->rows <= kVideoMaxRows ? view : nullptr;
   work.repaint = !rs->known || rs->rows != v.rows;
   if (work.repaint) {
     // Whatever lies outside the screen (a larger terminal) is blanked once.
@@ -317,7 +338,7 @@ void RenderFrame(RenderState* rs, const Video& v, const TextLayer& t, std::strin
     rs->known = true;
   }
   Scroll scroll;
-  if (!work.repaint && FindScroll(rs, v, &scroll)) {
+  if (!work.repaint && !work.view && FindScroll(rs, v, &scroll)) {
     // The scroll is drawn aside; the cells that differ in place bound what
     // drawing without it costs, and only when that does not settle it is
     // that drawn too. The shorter goes out.

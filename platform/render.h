@@ -33,6 +33,20 @@ void RenderInvalidate(RenderState* rs);
 // too when that takes fewer bytes than drawing them again.
 void RenderFrame(RenderState* rs, const Video& v, const TextLayer& t, std::string* out);
 
+// Rows shown in place of part of video memory (the history view): screen
+// rows top to top + rows - 1, columns left to left + width - 1, each row's
+// cells from src. What lies outside is video memory's.
+struct RenderView {
+  int top, rows, left, width;
+  const Cell* src[kVideoMaxRows];
+};
+
+// RenderFrame with view's rows in place of video memory's (view may be
+// nullptr: none). While rows are shown so, nothing is scrolled on the
+// terminal: its rows are not video memory's.
+void RenderFrameWith(RenderState* rs, const Video& v, const TextLayer& t, const RenderView* view,
+                     std::string* out);
+
 // The SGR parameters for a PC attribute, as in "\x1b[<params>m", when
 // nothing about the terminal's present attribute is known.
 std::string RenderSgrParams(uint8_t attr, bool trueColour);

@@ -28,11 +28,16 @@ constexpr int kCloseAfterQuitMs = 600;
 // Bells beyond this much waiting output are dropped.
 constexpr size_t kBellRoom = 64 * 1024;
 
-// Alternate screen, Alt sends ESC, modified-key reporting level 1, cursor
+// Alternate screen, Alt sends ESC, modified-key reporting level 1, mouse
+// buttons reported in the SGR form (the wheel would otherwise be turned
+// into cursor keys: alternate scroll off, its setting saved), cursor
 // hidden until the first frame places it.
-static const char kTakeSequence[] = "\x1b[?1049h\x1b[?1036h\x1b[>4;1m\x1b[?25l";
-// Plain colours, cursor shown, key modes back, primary screen.
-static const char kGiveBackSequence[] = "\x1b[0m\x1b[?25h\x1b[>4m\x1b[?1036l\x1b[?1049l";
+static const char kTakeSequence[] =
+    "\x1b[?1049h\x1b[?1036h\x1b[>4;1m\x1b[?1007s\x1b[?1000h\x1b[?1006h\x1b[?1007l\x1b[?25l";
+// Plain colours, mouse reporting off, alternate scroll as saved, cursor
+// shown, key modes back, primary screen.
+static const char kGiveBackSequence[] =
+    "\x1b[0m\x1b[?1006l\x1b[?1000l\x1b[?1007r\x1b[?25h\x1b[>4m\x1b[?1036l\x1b[?1049l";
 
 struct TerminalState {
   bool open;           // the terminal is ours
@@ -50,6 +55,7 @@ static TerminalState terminal = {false, false, {}, {}, 0, -1, {}};
 // suspended ssh) cannot hold the program in write(). Read by handlers.
 static volatile int outFd = STDOUT_FILENO;
 static RenderState renderState;
+void (*terminalViewHook)(RenderView* view, TextLayer* shown) = nullptr;
 static std::string frameText;  // kept between frames so its storage is reused
 
 // Set by signal handlers, read by the main thread.
@@ -384,7 +390,15 @@ void TerminalRender() {
   if (!Flush()) return;
   if (resizePending) TakeResize();
   frameText.clear();
-  RenderFrame(&renderState, video, text, &frameText);
+  if (terminalViewHook) {
+    static RenderView view;  // large: kept off the stack
+    view.rows = 0;
+    TextLayer shown = text;
+    terminalViewHook(&view, &shown);
+    RenderFrameWith(&renderState, video, shown, &view, &frameText);
+  } else {
+    RenderFrame(&renderState, video, text, &frameText);
+  }
   if (!frameText.empty()) Send(frameText.data(), frameText.size());
   terminal.lastFrameMs = ClockMonotonicMs();
 }

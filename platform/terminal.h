@@ -3,6 +3,9 @@
 // as a terminal.
 #pragma once
 
+struct RenderView;
+struct TextLayer;
+
 enum TermResult { TERM_OK = 0, TERM_NOT_A_TTY, TERM_TOO_SMALL, TERM_IO };
 
 // Size of the user's terminal, or 0,0 when it cannot be read.
@@ -23,6 +26,10 @@ void TerminalRender();
 // Renders unless a burst is running and the last frame is younger than
 // 20 ms; call after every main-loop pass with whether work is waiting.
 void TerminalRenderMaybe(bool busy);
+// Called before every frame: fills view with the rows to show in place of
+// video memory's (rows 0: none) and may move or hide the cursor in shown,
+// a copy of the text layer. nullptr: video memory alone.
+extern void (*terminalViewHook)(RenderView* view, TextLayer* shown);
 // Forgets what the terminal shows, so the next render repaints all.
 void TerminalInvalidate();
 

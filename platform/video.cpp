@@ -4,6 +4,29 @@
 
 Video video;
 TextLayer text;
+TextWatch textWatch = {0, 0, -1, -1, nullptr};
+
+static bool Watched() {
+  return textWatch.leaving && text.left == textWatch.left && text.top == textWatch.top &&
+         text.right == textWatch.right && text.bottom == textWatch.bottom && text.top >= 0 &&
+         text.left >= 0 && text.bottom < video.rows && text.right < video.cols;
+}
+
+static bool HoldsSomething(const Cell* cells, int n) {
+  for (int i = 0; i < n; i++)
+    if ((cells[i].ch != ' ' && cells[i].ch != 0) || (cells[i].attr & 0x70)) return true;
+  return false;
+}
+
+// The rows of the watched window a clear is about to blank, up to the
+// last one that shows anything.
+static void KeepCleared() {
+  int last = -1;
+  int width = text.right - text.left + 1;
+  for (int r = text.top; r <= text.bottom; r++)
+    if (HoldsSomething(VideoRow(r) + text.left, width)) last = r;
+  for (int r = text.top; r <= last; r++) textWatch.leaving(VideoRow(r) + text.left, width);
+}
 
 static Cell* CellAt(int col, int row) { return VideoRow(row) + col; }
 
@@ -52,6 +75,7 @@ static void BlankRow(int row, int fromCol) {
 static bool RowOnScreen(int row) { return row >= 0 && row < video.rows; }
 
 void TextClrScr() {
+  if (Watched()) KeepCleared();
   for (int r = text.top; r <= text.bottom; r++)
     if (RowOnScreen(r)) BlankRow(r, text.left);
   text.x = 1;
@@ -65,6 +89,7 @@ void TextClrEol() {
 
 static void ScrollUp() {
   int width = TextWidth();
+  if (Watched()) textWatch.leaving(CellAt(text.left, text.top), width);
   if (text.left == 0 && width == video.cols && text.top >= 0 && text.bottom < video.rows) {
     // Whole rows move: the top row's buffer becomes the new bottom row.
     uint8_t* at = video.rowAt;

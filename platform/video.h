@@ -32,6 +32,16 @@ struct TextLayer {
 extern Video video;
 extern TextLayer text;
 
+// A window whose rows are kept when they leave it: each row that scrolls
+// off its top, and each row a clear of it blanks (up to the last one
+// holding anything), is handed to leaving first, n cells from its left.
+// Watched only while it is the active window exactly.
+struct TextWatch {
+  int left, top, right, bottom;                 // 0-based screen cells
+  void (*leaving)(const Cell* cells, int n);    // nullptr: nothing watched
+};
+extern TextWatch textWatch;
+
 // Screen row row (0-based) of video memory: kVideoCols cells.
 inline Cell* VideoRow(int row) { return VideoRow(video, row); }
 

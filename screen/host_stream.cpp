@@ -258,9 +258,6 @@ void HostStreamStep() {
   HostStreamByte(PortReadByte());
 }
 
-// Bytes routed between two looks at the clock.
-constexpr int kBurstRun = 256;
-
 void HostStreamBurst(long budgetNs) {
   long deadline = ClockMonotonicNs() + budgetNs;
   for (;;) {

@@ -34,6 +34,8 @@ void RouteSensorChar(char ch);
 
 void HostStreamInit();
 void HostStreamStep();
+// Bytes a burst routes between two looks at the clock.
+constexpr int kBurstRun = 256;
 // Routes every waiting byte, one after the other, until the ring is empty
 // or budgetNs of work has been done.
 void HostStreamBurst(long budgetNs);

@@ -10,6 +10,13 @@
 //       boundary after every pass, where the program may draw a frame
 //   frame_trace [--chatter] --one-byte burst.trace > one.trace
 //       one host byte a pass, traced at the boundaries of burst.trace
+//   frame_trace [--chatter] [--one-byte burst.trace] --view N > view.trace
+//       either of those, but at every Nth boundary a key of the history
+//       view (opening, moving, closing it in turn) is served, and while the
+//       view is open every boundary draws a frame of it. With --one-byte
+//       the trace must be burst.trace, line for line. In bursts alone it
+//       must agree at every boundary the two share: where a burst ends
+//       goes by the machine's clock, so two runs of bursts may part ways.
 //
 // The transcript is the benchmarks' (bench/transcript.h); the clock is
 // fixed and the random generator seeded, so the panel is the same too.
@@ -21,9 +28,13 @@
 #include <vector>
 
 #include "bench/transcript.h"
+#include "commands/history_view.h"
+#include "commands/hotkeys.h"
 #include "frame/frame.h"
 #include "frame/replay.h"
 #include "platform/clock.h"
+#include "platform/keys.h"
+#include "platform/render.h"
 #include "platform/tone.h"
 #include "platform/uart.h"
 #include "platform/video.h"
@@ -119,18 +130,58 @@ std::vector<long> BoundariesOf(const char* path) {
   return at;
 }
 
+// The view's keys in turn: each opens, moves or closes it.
+struct ViewKey {
+  bool extended;
+  uint8_t code;
+};
+
+const ViewKey kViewKeys[] = {
+    {true, 34},              {true, kScanWheelUp},   {true, kScanShiftPgUp}, {false, 27},
+    {true, kScanWheelUp},    {true, kScanShiftUp},   {true, kScanWheelDown}, {true, kScanWheelDown},
+    {true, kScanShiftPgUp},  {true, kScanShiftPgDn}, {true, 34},             {true, kScanShiftUp},
+    {true, kScanShiftDown},  {true, kScanShiftDown},
+};
+
+// A key served between passes, as a pass's key step serves it.
+void PressViewKey(size_t* turn) {
+  const ViewKey& k = kViewKeys[(*turn)++ % (sizeof kViewKeys / sizeof kViewKeys[0])];
+  if (k.code == 27 && !historyView.open) return;  // closed, Escape clears the line
+  if (k.extended)
+    KeyPushExtended(k.code);
+  else
+    KeyPush(k.code);
+  HandleKey();
+}
+
+// A frame as the terminal would draw it, into a terminal of its own.
+void DrawViewFrame() {
+  static RenderState rs;
+  static RenderView view;
+  static bool started = false;
+  if (!started) RenderInit(&rs, 80, 50, false);
+  started = true;
+  TextLayer shown = text;
+  HistoryViewFill(&view, &shown);
+  std::string out;
+  RenderFrameWith(&rs, video, shown, &view, &out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool chatter = false;
   const char* oneByteAt = nullptr;
+  long viewEvery = 0;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--chatter") == 0) {
       chatter = true;
+    } else if (std::strcmp(argv[i], "--view") == 0 && i + 1 < argc) {
+      viewEvery = std::strtol(argv[++i], nullptr, 10);
     } else if (std::strcmp(argv[i], "--one-byte") == 0 && i + 1 < argc) {
       oneByteAt = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: frame_trace [--chatter] [--one-byte BURST_TRACE]\n");
+      std::fprintf(stderr, "usage: frame_trace [--chatter] [--one-byte BURST_TRACE] [--view N]\n");
       return 2;
     }
   }
@@ -158,7 +209,8 @@ int main(int argc, char** argv) {
   const long total = static_cast<long>(input.size());
   UartLoopbackInject(input);
   auto taken = [total] { return total - UartLoopbackPending() - static_cast<long>(port.count.load()); };
-  size_t next = 0;
+  size_t next = 0, turn = 0;
+  long passes = 0, viewFrames = 0;
   while (taken() < total) {
     if (oneByteAt)
       MainLoopPass();
@@ -167,11 +219,24 @@ int main(int argc, char** argv) {
     UartLoopbackPump();  // the reader refills the ring between passes
     long t = taken();
     if (!oneByteAt) {
+      if (viewEvery > 0 && ++passes % viewEvery == 0) PressViewKey(&turn);
+      if (historyView.open) {
+        DrawViewFrame();
+        viewFrames++;
+      }
       PrintBoundary(t);
       continue;
     }
     while (next < boundaries.size() && boundaries[next] < t) next++;
-    if (next < boundaries.size() && boundaries[next] == t) PrintBoundary(t);
+    if (next < boundaries.size() && boundaries[next] == t) {
+      if (viewEvery > 0 && ++passes % viewEvery == 0) PressViewKey(&turn);
+      if (historyView.open) {
+        DrawViewFrame();
+        viewFrames++;
+      }
+      PrintBoundary(t);
+    }
   }
+  if (viewEvery > 0) std::fprintf(stderr, "frame_trace: the view open at %ld of %ld boundaries\n", viewFrames, passes);
   return 0;
 }

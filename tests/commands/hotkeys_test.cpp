@@ -316,6 +316,7 @@ TEST_F(HotKeyTest, HelpScreenWaitsForOneKeyAndPutsTheScreenBack) {
   TextLayer layer = text;
 
   KeyPushExtended(kAltV);
+  KeyPushExtended(kScanWheelDown);  // the wheel turned over it: still waiting
   KeyPushExtended(kUp);  // ends the wait and does nothing else
   EXPECT_EQ(Run(), "");
   EXPECT_EQ(KeyQueueLength(), 0);

@@ -289,6 +289,10 @@ void ExpectTerminalGivenBack(Session* s) {
   if (out.find("\033[?1036h") != std::string::npos) {
     EXPECT_NE(after.find("\033[?1036l"), std::string::npos) << "meta-sends-escape left on";
   }
+  if (out.find("\033[?1000h") != std::string::npos) {
+    EXPECT_NE(after.find("\033[?1000l"), std::string::npos) << "mouse reporting left on";
+    EXPECT_NE(after.find("\033[?1006l"), std::string::npos) << "SGR mouse form left on";
+  }
   if (out.find("\033[>4;1m") != std::string::npos) {
     EXPECT_TRUE(after.find("\033[>4m") != std::string::npos ||
                 after.find("\033[>4;0m") != std::string::npos)

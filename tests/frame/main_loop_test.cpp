@@ -104,6 +104,32 @@ TEST_F(MainLoopTest, BurstTakesWaitingBytesUntilTheRingIsEmptyOrTimeIsUp) {
   EXPECT_EQ(captureBuffer.appended - before, in.size() + 2);
 }
 
+// A key pressed during a flood is served after one key-check slice of it,
+// not after the whole burst. The clock moves a fixed step a reading, so
+// a slice is a known number of runs.
+TEST_F(MainLoopTest, AKeyWaitingDuringAFloodIsServedWithinOneKeyCheckSlice) {
+  const long kStep = kKeyLookNs / 4;
+  auto flood = [&](bool key) {
+    UartLoopbackInject(std::string(kRingLimit, 'a'));
+    if (key) KeyPushExtended(31);  // Alt-S: the shields
+    long startMs = 1000;
+    ClockMonotonicSetForTest(&startMs);
+    ClockMonotonicStepForTest(kStep);
+    uint64_t before = captureBuffer.appended;
+    MainLoopBurstPass();
+    ClockMonotonicSetForTest(nullptr);
+    uint64_t taken = captureBuffer.appended - before;
+    HostStreamBurst(60L * 1000000000L);
+    return taken;
+  };
+  const uint64_t slice = (kKeyLookNs / kStep + 1) * kBurstRun;
+  uint64_t withKey = flood(true);
+  EXPECT_EQ(KeyQueueLength(), 0);
+  EXPECT_NE(UartLoopbackTakeSent().find("shi up"), std::string::npos) << "the key was served in that pass";
+  EXPECT_LE(withKey, slice);
+  EXPECT_GT(flood(false), 2 * slice) << "without a key the burst goes on";
+}
+
 // What a burst leaves must be what one byte a pass leaves. The fault this
 // caught: the sensor window's record is saved by every pass's clock step,
 // and a scan opened later starts in the attribute it holds.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ Codes DecodeBytewise(const std::string& bytes) {
 }
 
 Codes Ext(int scan) { return {0, scan}; }
+
+Codes operator+(Codes a, const Codes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 struct Row {
   const char* what;
@@ -112,7 +118,12 @@ TEST(KeyDecoder, CursorBlockInEveryForm) {
       {"End VT", E + "[4~", Ext(79)},     {"End rxvt", E + "[8~", Ext(79)},
       {"PgUp", E + "[5~", Ext(73)},       {"PgDn", E + "[6~", Ext(81)},
       {"Insert", E + "[2~", Ext(82)},     {"Delete", E + "[3~", Ext(83)},
-      {"Shift-Up is Up", E + "[1;2A", Ext(72)},
+      {"Shift-Left is Left", E + "[1;2D", Ext(75)},
+      {"Shift-Up reads the history", E + "[1;2A", Ext(kScanShiftUp)},
+      {"Shift-Down", E + "[1;2B", Ext(kScanShiftDown)},
+      {"rxvt Shift-Up", E + "[a", Ext(kScanShiftUp)},
+      {"Shift-PgUp", E + "[5;2~", Ext(kScanShiftPgUp)},
+      {"Shift-PgDn", E + "[6;2~", Ext(kScanShiftPgDn)},
       {"Shift-Insert is Insert", E + "[2;2~", Ext(82)},
   });
 }
@@ -266,6 +277,88 @@ TEST(KeyDecoder, ByteAfterTheDelayIsAKeyOfItsOwn) {
   EXPECT_EQ(KeyDecoderTick(kStart + kEscDelayMs), -1);
   KeyDecoderFeed(&a, 1, kStart + 100);
   EXPECT_EQ(TakeAll(), Codes{'A'});
+}
+
+// Mouse reports. Each row ends in a typed letter: the report, whatever it
+// was, must leave nothing behind but its own code.
+TEST(KeyDecoder, MouseReportsGiveTheWheelAloneAndNeverAKey) {
+  KeyWheelArea(0, 0, INT_MAX, INT_MAX);
+  ExpectRows({
+      {"SGR wheel up", E + "[<64;10;5Mx", Ext(kScanWheelUp) + Codes{'x'}},
+      {"SGR wheel down", E + "[<65;80;50Mx", Ext(kScanWheelDown) + Codes{'x'}},
+      {"wheel with Shift and Ctrl", E + "[<84;1;1Mx", Ext(kScanWheelUp) + Codes{'x'}},
+      {"wheel as a release", E + "[<64;1;1mx", {'x'}},
+      {"left press and release", E + "[<0;3;4M" + E + "[<0;3;4mx", {'x'}},
+      {"right press", E + "[<2;3;4Mx", {'x'}},
+      {"drag", E + "[<32;3;4Mx", {'x'}},
+      {"wheel with motion", E + "[<96;3;4Mx", {'x'}},
+      {"wheel left, right", E + "[<66;3;4M" + E + "[<67;3;4Mx", {'x'}},
+      {"button 8", E + "[<128;3;4Mx", {'x'}},
+      {"two numbers", E + "[<64;3Mx", {'x'}},
+      {"four numbers", E + "[<64;3;4;5Mx", {'x'}},
+      {"no numbers", E + "[<Mx", {'x'}},
+      {"other final", E + "[<64;3;4Ax", {'x'}},
+      {"huge numbers", E + "[<64;999999999;99999999999Mx", Ext(kScanWheelUp) + Codes{'x'}},
+      {"intermediate", E + "[<64;3;4 Mx", {'x'}},
+      {"second marker", E + "[<<64;3;4Mx", {'x'}},
+      {"broken by a control", E + "[<64;3\r", {13}},
+      {"broken by the next report", E + "[<64;3" + E + "[<65;1;1Mx", Ext(kScanWheelDown) + Codes{'x'}},
+      {"old form wheel up", E + "[M`!!x", Ext(kScanWheelUp) + Codes{'x'}},
+      {"old form wheel down", E + "[Ma\xff\xff" "x", Ext(kScanWheelDown) + Codes{'x'}},
+      {"old form click and release", E + "[M !!" + E + "[M#!!x", {'x'}},
+      {"old form broken by a control", E + "[M`\rx", {13, 'x'}},
+  });
+}
+
+TEST(KeyDecoder, AMouseReportCutAtAnyByteIsReadWhole) {
+  KeyWheelArea(0, 0, INT_MAX, INT_MAX);
+  const struct {
+    std::string bytes;
+    Codes codes;
+  } kReports[] = {
+      {E + "[<65;12;34M", Ext(kScanWheelDown)},
+      {E + "[<0;12;34m", {}},
+      {E + "[M`!!", Ext(kScanWheelUp)},
+  };
+  for (const auto& r : kReports) {
+    for (size_t cut = 1; cut < r.bytes.size(); cut++) {
+      std::string head = r.bytes.substr(0, cut), tail = r.bytes.substr(cut) + "x";
+      // The rest comes in the next read, soon; or, once the report has
+      // shown itself (ESC [ < or ESC [ M), however late.
+      for (long late : {1L, 10L * kEscDelayMs}) {
+        if (late > kEscDelayMs && cut < 3) continue;
+        Reset();
+        KeyDecoderFeed(reinterpret_cast<const uint8_t*>(head.data()), static_cast<int>(head.size()), kStart);
+        // A report that has shown itself has no deadline.
+        EXPECT_EQ(KeyDecoderTick(kStart + late), cut >= 3 ? -1 : kEscDelayMs - late);
+        KeyDecoderFeed(reinterpret_cast<const uint8_t*>(tail.data()), static_cast<int>(tail.size()), kStart + late);
+        KeyDecoderTick(kStart + late + kEscDelayMs);
+        EXPECT_EQ(TakeAll(), r.codes + Codes{'x'}) << "cut after " << cut << " bytes, rest " << late << " ms later";
+      }
+    }
+  }
+}
+
+TEST(KeyDecoder, TheWheelCountsOnlyOverItsArea) {
+  KeyWheelArea(0, 22, 79, 46);  // a terminal window's cells, 0-based
+  ExpectRows({
+      {"first row", E + "[<64;1;23M", Ext(kScanWheelUp)},
+      {"last cell", E + "[<65;80;47M", Ext(kScanWheelDown)},
+      {"above", E + "[<64;40;22M", {}},
+      {"below", E + "[<64;40;48M", {}},
+      {"right of it", E + "[<64;81;30M", {}},
+  });
+  KeyWheelArea(0, 0, INT_MAX, INT_MAX);
+}
+
+TEST(KeyDecoder, APendingSequenceWaitsWhileTheQueueIsTooFullToReadItsRest) {
+  Reset();
+  while (KeyQueueRoom() > 8) KeyPush('z');
+  KeyDecoderFeed(reinterpret_cast<const uint8_t*>("\x1b["), 2, kStart);
+  EXPECT_EQ(KeyDecoderTick(kStart + 10 * kEscDelayMs), -1);
+  KeyQueueClear();  // the keys were read; the rest comes with the next read
+  KeyDecoderFeed(reinterpret_cast<const uint8_t*>("<65;1;1M"), 8, kStart + 10 * kEscDelayMs + 1);
+  EXPECT_EQ(TakeAll(), Ext(kScanWheelDown));
 }
 
 TEST(KeyQueue, PushedCodesComeOutInOrderAndAFullQueueDropsKeysWhole) {

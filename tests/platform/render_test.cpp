@@ -425,6 +425,62 @@ TEST(RenderScroll, ScrolledRowsEndAsVideoMemory) {
   }
 }
 
+// Rows that moved but look the same need no bytes; a scroll would.
+TEST_F(RenderTest, LineFeedsOverABlankWindowSendNoScroll) {
+  TextWindow(0, 0, 79, 24);
+  TextGotoXY(1, 25);
+  Frame();
+  TextWrite("\n\n\n");
+  std::string out = Frame();
+  EXPECT_EQ(term.regions, 0) << out;
+  EXPECT_EQ(out, "");
+  ExpectTerminalShowsVideo();
+}
+
+// The history view: rows of its own over part of the screen, drawn as
+// changed cells only, with nothing scrolled while it shows; closed, the
+// terminal shows video memory again.
+TEST_F(RenderTest, AViewShowsItsRowsInPlaceOfVideoMemoryAndNeverScrolls) {
+  static Cell rows[6][kVideoCols];
+  for (int r = 0; r < 6; r++)
+    for (int c = 0; c < kVideoCols; c++) rows[r][c] = Cell{static_cast<uint8_t>('a' + r), static_cast<uint8_t>(0x10 + r)};
+  static RenderView view;
+  view.top = 10;
+  view.rows = 6;
+  view.left = 2;
+  view.width = 40;
+  for (int r = 0; r < 6; r++) view.src[r] = rows[r];
+  TextWindow(0, 0, 79, 24);
+  TextGotoXY(1, 25);
+  WriteLines(0, 25);
+  Frame();
+  auto expectShown = [&](const char* when) {
+    for (int r = 0; r < 25; r++)
+      for (int c = 0; c < 80; c++) {
+        bool inView = r >= 10 && r < 16 && c >= 2 && c < 42;
+        Cell cell = inView ? rows[r - 10][c - 2] : VideoRow(r)[c];
+        ASSERT_EQ(term.chars[r * 80 + c], Cp437ToUnicode(cell.ch)) << when << " row " << r << " col " << c;
+        ASSERT_EQ(term.attrs[r * 80 + c], cell.attr) << when << " row " << r << " col " << c;
+      }
+  };
+  for (int lines = 0; lines < 3; lines++) {
+    std::string out;
+    RenderFrameWith(&rs, video, text, &view, &out);
+    term.Apply(out);
+    ASSERT_NO_FATAL_FAILURE(expectShown("view open"));
+    EXPECT_EQ(term.regions, 0) << out;
+    WriteLines(30 + lines, 1);
+  }
+  std::string out;
+  RenderFrameWith(&rs, video, text, &view, &out);
+  term.Apply(out);
+  out.clear();
+  RenderFrameWith(&rs, video, text, &view, &out);
+  EXPECT_EQ(out, "") << "nothing changed";
+  Frame();
+  ExpectTerminalShowsVideo();
+}
+
 // While the notice of a small terminal shows, scrolled rows are drawn with
 // the rest once it fits again, not scrolled on a screen that no longer
 // holds them.

@@ -137,8 +137,8 @@ int Finish(const Child& c, const Pty& p, std::string* output, int ms = 5000) {
   return status;
 }
 
-const char kTake[] = "\x1b[?1049h\x1b[?1036h\x1b[>4;1m";
-const char kGiveBack[] = "\x1b[?25h\x1b[>4m\x1b[?1036l\x1b[?1049l";
+const char kTake[] = "\x1b[?1049h\x1b[?1036h\x1b[>4;1m\x1b[?1007s\x1b[?1000h\x1b[?1006h\x1b[?1007l";
+const char kGiveBack[] = "\x1b[?1006l\x1b[?1000l\x1b[?1007r\x1b[?25h\x1b[>4m\x1b[?1036l\x1b[?1049l";
 
 int Count(const std::string& s, const std::string& what) {
   int n = 0;
