@@ -121,7 +121,7 @@ static void CtrlEnter(const KeyRow&, uint8_t) {
   EraseLast();
 }
 static void Enter(const KeyRow&, uint8_t) { SendLine(); }
-static void FlowByte(const KeyRow&, uint8_t code) { PortSendByte(code); }
+static void FlowByte(const KeyRow&, uint8_t code) { PortSendBytes(&code, 1); }
 
 static void Escape(const KeyRow&, uint8_t) {
   if (promptState != 0) {

@@ -10,6 +10,12 @@
 #include "sound/tones.h"
 #include "state/flags.h"
 
+// The newer panel's redraw leaves the clock blank until its next tick,
+// and this one comes after the pass's tick.
+static void RedrawPanelWithClock() {
+  DrawPanel();
+  ClockTick();
+}
 
 static void CarrierLost() {
   // A line that cannot be opened again leaves the program offline; it
@@ -17,13 +23,24 @@ static void CarrierLost() {
   PortOpen(port.number);
   online = false;
   CarrierTone();
-  DrawPanel();
+  RedrawPanelWithClock();
 }
 
 static void CarrierFound() {
   online = true;
   CarrierTone();
-  DrawPanel();
+  RedrawPanelWithClock();
+}
+
+// The line state shows texts lost to a line that did not take them; the
+// sender thread changes that, so the loop looks each pass.
+static bool sendsLostShown = false;
+
+static void ShowSendsLost() {
+  bool lost = PortSendsLost();
+  if (lost == sendsLostShown) return;
+  sendsLostShown = lost;
+  RedrawPanelWithClock();
 }
 
 static void ServeKeysClockCarrier() {
@@ -31,6 +48,7 @@ static void ServeKeysClockCarrier() {
   ClockTick();
   if (online && !PortCarrier()) CarrierLost();
   if (!online && PortCarrier()) CarrierFound();
+  ShowSendsLost();
   if (PlatformQuitRequested()) exitRequested = true;
 }
 

@@ -57,6 +57,9 @@ constexpr sv kWeaponsNoPower[] = {
     "\r\nThere is insufficient power to fire, Sir!\r\n",
     "\r\nThere is insufficient phaser power to fire, Sir!\r\n",
 };
+constexpr sv kFluxPodLoaded[] = {"***\r\nFlux Pod loaded sir, Neutron Flux levels back to normal.\r\n"};
+constexpr sv kOutOfFluxPods[] = {
+    "\nWe are out of Flux Pods Sir!, we will have to \"limp\" to a base on\r\nminimal power only!\r\n"};
 constexpr sv kFluxTooLowToFire[] = {"There is insufficient power in the Neutron Flux to fire, Sir!\r\n"};
 constexpr sv kPhasersFired[] = {
     "\r\nPhasers fired at ",
@@ -207,6 +210,8 @@ constexpr std::array<Check, kCheckRows2> kRawTable2 = {{
   // The "p" of "planet ": 8 places before the planet's last character.
   EndsWithMore(36, "gravity pull", Of(kGravityPull), 2, GravityPull, THEN_EMPTY_REDRAW, MoreThanAt(28, 8, 'p')),
   EndsWithMore(36, "escape horizon", Of(kEscapeHorizon), 2, EscapeHorizon, THEN_EMPTY_REDRAW, MoreThanAt(60, 8, 'p')),
+  EndsWith(37, "flux pod loaded", Of(kFluxPodLoaded), FluxPodLoaded, THEN_EMPTY),
+  EndsWith(38, "out of flux pods", Of(kOutOfFluxPods), OutOfFluxPods, THEN_EMPTY),
 }};
 // clang-format on
 

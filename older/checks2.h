@@ -5,7 +5,7 @@
 
 #include "recognition/check_builder.h"
 
-constexpr int kCheckRows2 = 53;
+constexpr int kCheckRows2 = 55;
 extern const std::array<Check, kCheckRows2> checkTable2;
 extern const CheckTable checkTableOlder;
 

@@ -18,6 +18,9 @@ void CheckArrival2();
 // Notes whether the ship is on the border of a galaxy that does not wrap;
 // one beep on arriving there. Run by every panel redraw.
 void CheckEdge();
+// The ship stands on the border of a galaxy that does not wrap and the
+// course the next speed command would keep points out of it.
+bool CourseLeavesGalaxy2();
 // The autopilot prompt's X: every lock off, nothing sent.
 void AutopilotOff2();
 // The destination alone off, as the heading or bearing lock takes over.

@@ -180,7 +180,7 @@ static int Spread(char* out, uint8_t* attr) { return OneChar(ship.phaserSpread, 
 
 static int LineState(char* out, uint8_t* attr) {
   *attr = kPanelAttr;
-  return CopyField(out, online ? "ONLINE " : "offline");
+  return CopyField(out, LineStateWord());
 }
 
 static int Lamp(const char* label, bool on, uint8_t onAttr, char* out, uint8_t* attr) {

@@ -72,6 +72,8 @@ void GameMenuLine2(const Match&) {
   ship2.shipLetter = 0;
   ship.shipName[0] = 0;
   ship.autoOrbit = true;
+  ship.fluxPodsAvailable = true;
+  ship.podsAsked = 0;
 }
 
 // ---- weapons ----
@@ -128,7 +130,7 @@ void ShieldsRepaired2(const Match&) {
 
 void ShieldsLostForPower2(const Match&) {
   ship.shieldsUp = false;
-  SendCommand("flu\rshi");
+  if (MayAskForPod()) SendCommand("flu\rshi");
 }
 
 void WeaponsLackPower2(const Match&) {
@@ -154,7 +156,7 @@ bool OnFollowsCloakLabel2(const Match& m) { return Holds(m.more, "ON"); }
 
 void CloakLostForPower2(const Match&) {
   ship.cloakOn = false;
-  SendCommand("flu\rclo");
+  if (MayAskForPod()) SendCommand("flu\rclo");
 }
 
 // ---- the report's ship line ----
@@ -236,7 +238,9 @@ void LeavingHyperspace2(const Match&) {
   ship.speed = 0.0f;
   ship.autoOrbit = true;
   SendCommand("shi");
-  ApplySpeedOnReport();
+  // Thrown out of hyperspace at an edge: warp on the same course would
+  // only throw it out again, tick after tick.
+  if (!CourseLeavesGalaxy2()) ApplySpeedOnReport();
 }
 
 void RepairsCompleted2(const Match&) {

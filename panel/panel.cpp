@@ -289,9 +289,16 @@ static int DelayText(int width, char* out, uint8_t* attr) {
   return width;
 }
 
+// Online, a text dropped for a line that did not take it shows in place
+// of the state until one goes out whole again.
+const char* LineStateWord() {
+  if (!online) return "offline";
+  return PortSendsLost() ? "DROPPED" : "ONLINE ";
+}
+
 static int LineStateText(int, char* out, uint8_t* attr) {
   *attr = kPanelAttr;
-  return CopyText(out, kFieldTextMax, online ? "ONLINE " : "offline");
+  return CopyText(out, kFieldTextMax, LineStateWord());
 }
 
 // ---- what each field reads ----
@@ -325,7 +332,7 @@ static uint64_t PlanetKey() { return uint8_t(ship.planet); }
 static uint64_t TargetKey() { return uint8_t(ship.target); }
 static uint64_t SpreadKey() { return uint8_t(ship.phaserSpread); }
 static uint64_t DelayKey() { return Bits(int32_t{ship.mineDelay}); }
-static uint64_t LineStateKey() { return online; }
+static uint64_t LineStateKey() { return Flag(online, 0) | Flag(PortSendsLost(), 1); }
 
 struct PanelField {
   int col, row;  // in the panel window

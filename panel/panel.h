@@ -43,6 +43,8 @@ extern int panelForgets;
 void DrawPanel();
 // The main loop's clock step: the clock and the animation frame.
 void ClockTick();
+// "ONLINE ", "offline", or "DROPPED" while texts for the host are lost.
+const char* LineStateWord();
 
 // A speed as at most five characters for 0..99999 (see panel.cpp).
 std::string FormatSpeed(float v);

@@ -385,9 +385,9 @@ UartResult ExecLineWriteByte(uint8_t b, int timeoutMs) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) return UART_ERR_WRITE;
     long left = deadline - NowMs();
-    if (left <= 0) return UART_ERR_WRITE;
+    if (left <= 0 || UartWritesCancelled()) return UART_ERR_WRITE;
     pollfd p = {exec.master, POLLOUT, 0};
-    int r = poll(&p, 1, static_cast<int>(left));
+    int r = poll(&p, 1, UartWriteWaitSliceMs(left));
     if (r < 0 && errno != EINTR) return UART_ERR_WRITE;
     if (r > 0 && !(p.revents & POLLOUT)) return UART_ERR_WRITE;
   }

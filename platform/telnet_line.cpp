@@ -1,5 +1,7 @@
 #include "platform/telnet_line.h"
 
+#include "platform/uart.h"
+
 #include <libtelnet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -151,9 +153,9 @@ static bool WriteAll(const char* bytes, size_t n) {
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && errno != EAGAIN) return false;
     long left = telnet.writeDeadlineMs - NowMs();
-    if (left <= 0) return false;
+    if (left <= 0 || UartWritesCancelled()) return false;
     pollfd p = {telnet.fd, POLLOUT, 0};
-    int r = poll(&p, 1, static_cast<int>(left));
+    int r = poll(&p, 1, UartWriteWaitSliceMs(left));
     if (r < 0 && errno != EINTR) return false;
     if (r > 0 && !(p.revents & POLLOUT)) return false;
   }

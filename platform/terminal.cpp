@@ -68,7 +68,7 @@ static int signalPipe[2] = {-1, -1};         // handlers write a byte to wake th
 
 // Async-signal-safe: for the handlers. What the terminal has no room for
 // is lost; the handler must not wait.
-static void WriteRaw(const char* p, size_t n) {
+static bool WriteRaw(const char* p, size_t n) {
   while (n > 0) {
     ssize_t w = write(outFd, p, n);
     if (w > 0) {
@@ -77,9 +77,10 @@ static void WriteRaw(const char* p, size_t n) {
     } else if (w < 0 && errno == EINTR) {
       continue;
     } else {
-      return;
+      return false;
     }
   }
+  return true;
 }
 
 // Writes what waits as far as the terminal takes it now; true when all
@@ -133,6 +134,20 @@ static void CloseOutput() {
   terminal.outFlagsFound = -1;
 }
 
+// Async-signal-safe. A terminal that did not take the last frames still
+// gets the give-back: when it has no room, what is queued for it is thrown
+// away, so that the give-back alone reaches it (CAN ends a sequence cut
+// short).
+static bool WriteGiveBack() {
+  return WriteRaw("\x18", 1) && WriteRaw(kGiveBackSequence, sizeof kGiveBackSequence - 1);
+}
+
+static void GiveBackAlone() {
+  if (WriteGiveBack()) return;
+  tcflush(outFd, TCOFLUSH);
+  WriteGiveBack();
+}
+
 // The last output, given the terminal's time to take it but never more
 // than the close bounds.
 static void FlushForClose() {
@@ -152,6 +167,7 @@ static void FlushForClose() {
     pollfd out{outFd, POLLOUT, 0};
     poll(&out, 1, static_cast<int>(wait));
   }
+  if (!terminal.waiting.empty()) GiveBackAlone();
   terminal.waiting.clear();
 }
 
@@ -168,8 +184,7 @@ static void NotifyMainThread() {
 // a frame may have left half written.
 static void GiveBackFromHandler() {
   if (!terminalTaken) return;
-  WriteRaw("\x18", 1);
-  WriteRaw(kGiveBackSequence, sizeof kGiveBackSequence - 1);
+  GiveBackAlone();
   tcsetattr(STDIN_FILENO, TCSANOW, &terminal.found);
 }
 

@@ -62,12 +62,12 @@ struct UartDevice {
   bool isTty;                 // found holds the line's settings
   termios found;              // settings as found, restored at close
   bool hasModemLines;         // TIOCMGET works: a real serial port
-  int modemStatus;            // last TIOCMGET bits
-  long modemStatusAt;         // when they were read (monotonic ns)
+  std::atomic<int> modemStatus;     // last TIOCMGET bits
+  std::atomic<long> modemStatusAt;  // when they were read (monotonic ns)
   pthread_t reader;           // the receive "interrupt"
 };
 
-static UartDevice device = {-1, -1, {false}, {false}, false, {}, false, 0, 0, {}};
+static UartDevice device = {-1, -1, {false}, {false}, false, {}, false, {0}, {0}, {}};
 static LineSettings lineSettings;  // what a real serial device is set to
 
 void UartSetLineSettings(const LineSettings& settings) { lineSettings = settings; }
@@ -76,6 +76,15 @@ const char* UartErrorText(int err) {
   if (err == kUartErrLocked) return "the line is in use: another program holds it locked";
   return std::strerror(err);
 }
+
+// Set while the line is being closed: a write waiting for room gives up.
+static std::atomic<bool> writesCancelled{false};
+// How long a waiting write sleeps before it looks at that again.
+constexpr int kCancelLookMs = 10;
+
+void UartCancelWrites() { writesCancelled = true; }
+bool UartWritesCancelled() { return writesCancelled.load(); }
+int UartWriteWaitSliceMs(long leftMs) { return leftMs < kCancelLookMs ? static_cast<int>(leftMs) : kCancelLookMs; }
 
 static long MonotonicNs() {
   timespec t;
@@ -195,7 +204,9 @@ static UartResult DeviceOpen(const std::string& path, int* errnoOut) {
   device.fd = fd;
   device.stopFd = stopFd;
   device.isTty = tcgetattr(fd, &device.found) == 0;
-  device.hasModemLines = ioctl(fd, TIOCMGET, &device.modemStatus) == 0;
+  int status = 0;
+  device.hasModemLines = ioctl(fd, TIOCMGET, &status) == 0;
+  device.modemStatus = status;
   if (device.isTty) {
     termios raw = RawFrom(device.found);
     // Only a real serial port has a speed and framing to set; a
@@ -245,9 +256,9 @@ static UartResult DeviceWriteByte(uint8_t b, int timeoutMs) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) return UART_ERR_WRITE;
     long left = deadline - MonotonicNs();
-    if (left <= 0) return UART_ERR_WRITE;
+    if (left <= 0 || UartWritesCancelled()) return UART_ERR_WRITE;
     pollfd p = {device.fd, POLLOUT, 0};
-    int r = poll(&p, 1, (int)((left + 999999) / 1000000));
+    int r = poll(&p, 1, UartWriteWaitSliceMs((left + 999999) / 1000000));
     if (r < 0 && errno != EINTR) return UART_ERR_WRITE;
     if (r > 0 && !(p.revents & POLLOUT)) return UART_ERR_WRITE;  // hung up or failed
   }
@@ -269,10 +280,13 @@ static int DeviceWriteNow(const uint8_t* bytes, int n) {
 
 static int DeviceModemStatus() {
   long now = MonotonicNs();
-  if (now - device.modemStatusAt < kModemStatusMaxAgeNs) return device.modemStatus;
-  if (ioctl(device.fd, TIOCMGET, &device.modemStatus) != 0) device.modemStatus = 0;
+  // The main loop and the sender both look; either may refresh.
+  if (now - device.modemStatusAt.load() < kModemStatusMaxAgeNs) return device.modemStatus.load();
+  int status = 0;
+  if (ioctl(device.fd, TIOCMGET, &status) != 0) status = 0;
+  device.modemStatus = status;
   device.modemStatusAt = now;
-  return device.modemStatus;
+  return status;
 }
 
 static void DeviceRaiseLines() {
@@ -423,6 +437,7 @@ UartResult UartOpen(const std::string& path, int* errnoOut) {
   if (uart.open) UartClose();
   int err = 0;
   UartKind kind = UartKindFor(path);
+  writesCancelled = false;
   UartResult result = kUartKinds[kind].open(path, &err);
   if (errnoOut) *errnoOut = err;
   if (result != UART_OK) return result;

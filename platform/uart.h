@@ -49,6 +49,13 @@ UartResult UartWriteByte(uint8_t b, int timeoutMs);
 // Writes as much of bytes as the line takes at once, without waiting;
 // returns how many. Lines that take bytes only one at a time take none.
 int UartWriteNow(const uint8_t* bytes, int n);
+// From now until the next open, a write that waits for the line gives up
+// within a hundredth of a second: the line is about to close.
+void UartCancelWrites();
+bool UartWritesCancelled();
+// A waiting write's poll: at most the time left, and short enough to see
+// a cancel soon.
+int UartWriteWaitSliceMs(long leftMs);
 void UartRaiseLines();  // DTR and RTS
 bool UartCarrier();     // DCD
 bool UartClearToSend(); // CTS

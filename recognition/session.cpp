@@ -41,6 +41,7 @@ void GameMenuLine(const Match&) {
   ship.shipName[0] = 0;
   ship.autoOrbit = true;
   ship.fluxPodsAvailable = true;
+  ship.podsAsked = 0;
 }
 
 void AnswerVersionQuery(const Match&) {

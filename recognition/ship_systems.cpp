@@ -76,9 +76,19 @@ void ShieldsRepaired(const Match&) {
   SendCommand("shi up");
 }
 
+// A host that keeps refusing for power and never reports a pod loaded or
+// none left would otherwise be answered for ever.
+constexpr int kPodsAskedMax = 2;
+
+bool MayAskForPod() {
+  if (!ship.fluxPodsAvailable || ship.podsAsked >= kPodsAskedMax) return false;
+  ship.podsAsked++;
+  return true;
+}
+
 void ShieldsLostForPower(const Match&) {
   ship.shieldsUp = false;
-  if (ship.fluxPodsAvailable) SendCommand("flu\rshi up");
+  if (MayAskForPod()) SendCommand("flu\rshi up");
 }
 
 void WeaponsLackPower(const Match&) {
@@ -109,7 +119,7 @@ void CloakDown(const Match&) {
 
 void CloakLostForPower(const Match&) {
   ship.cloakOn = false;
-  if (ship.fluxPodsAvailable) SendCommand("flu\rclo on");
+  if (MayAskForPod()) SendCommand("flu\rclo on");
 }
 
 void FireLockCleared(const Match&) {
@@ -125,7 +135,7 @@ void MissileFired(const Match&) {
 }
 
 void EnginesShutDown(const Match&) {
-  if (ship.fluxPodsAvailable) {
+  if (MayAskForPod()) {
     SendCommand("flu");
     SendHelm(0);  // asks again for the desired speed
   }
@@ -133,8 +143,10 @@ void EnginesShutDown(const Match&) {
 
 void FluxPodLoaded(const Match&) {
   ship.fluxPodsAvailable = true;
+  ship.podsAsked = 0;
 }
 
 void OutOfFluxPods(const Match&) {
   ship.fluxPodsAvailable = false;
+  ship.podsAsked = 0;
 }

@@ -7,6 +7,10 @@
 // Shields (or cloak) came up: a ship that is neither in orbit nor docked
 // for repairs is then moving under impulse.
 void ImpulseUnlessDocked();
+// Whether a power refusal may be answered with a pod (and counts the ask):
+// only while pods are thought to be left, and never more than a couple
+// of times without a word from the host about its pods.
+bool MayAskForPod();
 // Sends t, between "clo off" and "clo on" while the cloak is on.
 void SendWrappedForCloak(const char* t);
 

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/uart.h"
@@ -50,7 +53,27 @@ static std::condition_variable sendWake;
 
 using Clock = std::chrono::steady_clock;
 
+// What the line does not take at once waits here for the sender thread.
+constexpr int kQueueTexts = 64;
+constexpr int kQueueBytes = 8192;
+
+struct SendQueue {
+  std::mutex lock;                // guards all but the atomics
+  std::condition_variable work;   // the sender: a text came, or stop
+  std::condition_variable idle;   // the sender let go of the line
+  std::deque<std::string> texts;  // oldest first
+  int bytes;                      // held in texts
+  bool busy;                      // the sender is sending one
+  bool stop;                      // the sender must end
+  bool running;                   // the sender's thread exists
+  std::thread sender;
+  std::atomic<bool> lost;         // a text was dropped, none went whole since
+};
+
+static SendQueue queue;
+
 static void SendGathered();
+static void StopSender();
 
 static bool ValidPort(int n) { return n >= 1 && n <= 4; }
 
@@ -89,7 +112,7 @@ static const UartSink kPortSink = {PortReceive, PortRoom, PortWaitRoom, PortWake
                                    PortReceiveBlock};
 
 void PortInit() {
-  if (port.open) UartClose();
+  if (port.open) PortClose();
   for (int n = 0; n <= 4; n++) {
     port.table[n].base = kPortDefaults[n].base;
     port.table[n].irq = kPortDefaults[n].irq;
@@ -109,6 +132,7 @@ void PortInit() {
   port.ctsWaitMs = kCtsWaitMs;
   port.writeWaitMs = kWriteWaitMs;
   port.holdWaitMs = kHoldWaitMs;
+  queue.lost = false;
 }
 
 void PortSetBase(int n, uint16_t address) {
@@ -148,6 +172,7 @@ bool PortOpen(int n) {
 void PortClose() {
   if (!port.open) return;
   SendGathered();
+  StopSender();
   UartClose();
   port.open = false;
   port.base = kNoPort;
@@ -260,30 +285,137 @@ static bool WaitUntil(bool (*ready)(), int timeoutMs) {
 
 static bool ClearToSend() { return !port.open || UartClearToSend(); }
 
+// Set while the line closes: a send waiting for it gives up at once.
+static std::atomic<bool> sendCancelled{false};
+
 // A hold lasts while the flag is set and the carrier is present.
 static bool HoldReleased() { return !port.open || !port.transmitHeld.load() || !PortCarrier(); }
 
+static bool ClearOrCancelled() { return sendCancelled.load() || ClearToSend(); }
+static bool ReleasedOrCancelled() { return sendCancelled.load() || HoldReleased(); }
+
 // Every wait is bounded (port.ctsWaitMs, holdWaitMs, writeWaitMs; 2 s each
-// by default) so a dead line cannot stall the main loop for good.
+// by default) so a dead line cannot hold sending for good.
+static bool SendByteWaiting(uint8_t b) {
+  UartRaiseLines();
+  if (port.waitForCts && !WaitUntil(ClearOrCancelled, port.ctsWaitMs)) return false;
+  if (!WaitUntil(ReleasedOrCancelled, port.holdWaitMs)) return false;
+  if (sendCancelled.load()) return false;
+  return UartWriteByte(b, port.writeWaitMs) == UART_OK;
+}
+
 bool PortSendByte(uint8_t b) {
   if (!port.open) return false;
   SendGathered();  // keeps the order
-  UartRaiseLines();
-  if (port.waitForCts && !WaitUntil(ClearToSend, port.ctsWaitMs)) return false;
-  if (!WaitUntil(HoldReleased, port.holdWaitMs)) return false;
-  return UartWriteByte(b, port.writeWaitMs) == UART_OK;
+  return SendByteWaiting(b);
 }
 
 static bool LineReady() { return (!port.waitForCts || ClearToSend()) && !port.transmitHeld.load(); }
 
+// ---- the send queue ----
+// What the line does not take at once waits here, and a thread of its own
+// sends it with the waits above, so the main loop never stands still for
+// the line. A text refused still loses its rest; the next starts afresh.
+
+
 // A ready line takes the whole text in one write; only what it leaves
-// goes byte by byte through the waits.
-static int SendNow(const uint8_t* bytes, int n) {
+// goes byte by byte through the waits. Reports whether all of it went.
+static bool SendWithWaits(const uint8_t* bytes, int n) {
   int sent = 0;
   UartRaiseLines();
   if (LineReady()) sent = UartWriteNow(bytes, n);
-  while (sent < n && PortSendByte(bytes[sent])) sent++;
-  return sent;
+  while (sent < n && SendByteWaiting(bytes[sent])) sent++;
+  return sent == n;
+}
+
+static void SenderLoop() {
+  UartThreadSignals();
+  std::unique_lock<std::mutex> lock(queue.lock);
+  for (;;) {
+    queue.work.wait(lock, [] { return queue.stop || !queue.texts.empty(); });
+    if (queue.stop) break;
+    std::string text = std::move(queue.texts.front());
+    queue.texts.pop_front();
+    queue.bytes -= static_cast<int>(text.size());
+    queue.busy = true;
+    lock.unlock();
+    bool whole = SendWithWaits(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    queue.lost = !whole;
+    lock.lock();
+    queue.busy = false;
+    queue.idle.notify_all();
+  }
+}
+
+// Puts the rest of a text (from its `from`th byte) in the queue; a full
+// queue drops it. The caller holds the lock.
+static void Enqueue(const uint8_t* bytes, int n) {
+  if (static_cast<int>(queue.texts.size()) >= kQueueTexts || queue.bytes + n > kQueueBytes) {
+    queue.lost = true;
+    return;
+  }
+  if (!queue.running) {
+    queue.stop = false;
+    queue.running = true;
+    queue.sender = std::thread(SenderLoop);
+  }
+  queue.texts.emplace_back(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+  queue.bytes += n;
+  queue.work.notify_one();
+}
+
+static bool QueueEmpty() { return queue.texts.empty() && !queue.busy; }
+
+// Texts in order, each ending at ends[t]: what the line takes now goes at
+// once in one write, behind nothing queued; the rest of each waits.
+static void SendOrQueue(const uint8_t* bytes, const int* ends, int texts) {
+  std::lock_guard<std::mutex> hold(queue.lock);
+  int n = texts > 0 ? ends[texts - 1] : 0;
+  int sent = 0;
+  if (QueueEmpty()) {
+    UartRaiseLines();
+    if (LineReady()) sent = UartWriteNow(bytes, n);
+    if (sent == n && n > 0) queue.lost = false;
+  }
+  int from = 0;
+  for (int t = 0; t < texts; t++) {
+    int at = sent > from ? sent : from;
+    if (at < ends[t]) Enqueue(bytes + at, ends[t] - at);
+    from = ends[t];
+  }
+}
+
+// Lets the sender go and takes the line back: texts still queued go out
+// only as far as the line takes them now.
+static void StopSender() {
+  if (!queue.running) return;
+  sendCancelled = true;
+  UartCancelWrites();
+  {
+    std::lock_guard<std::mutex> hold(queue.lock);
+    queue.stop = true;
+  }
+  queue.work.notify_all();
+  PortWakeSender();
+  queue.sender.join();
+  std::lock_guard<std::mutex> hold(queue.lock);
+  queue.running = false;
+  queue.stop = false;
+  sendCancelled = false;
+  for (const std::string& t : queue.texts)
+    if (!LineReady() || UartWriteNow(reinterpret_cast<const uint8_t*>(t.data()), static_cast<int>(t.size())) <
+                            static_cast<int>(t.size()))
+      break;
+  queue.texts.clear();
+  queue.bytes = 0;
+  queue.busy = false;
+}
+
+bool PortSendsLost() { return queue.lost.load(); }
+
+bool PortSendQueueEmpty() {
+  std::lock_guard<std::mutex> hold(queue.lock);
+  return QueueEmpty();
 }
 
 // While the loop takes a burst of host bytes, the commands its reactions
@@ -302,23 +434,14 @@ struct Gathered {
 
 static Gathered gathered;
 
-// One write for all if the line takes it; a text it leaves goes on alone,
-// and its refusal loses only that text, as when sent at once.
+// One write for all if the line takes it; a text it leaves waits in the
+// queue, and its refusal loses only that text, as when sent at once.
 static void SendGathered() {
   Gathered& g = gathered;
-  int n = g.n, texts = g.texts;
-  if (n == 0) return;
+  if (g.n == 0) return;
+  int texts = g.texts;
   g.n = g.texts = 0;  // what follows sends; nothing is gathered meanwhile
-  int sent = 0;
-  UartRaiseLines();
-  if (LineReady()) sent = UartWriteNow(g.bytes, n);
-  int from = 0;
-  for (int t = 0; t < texts; t++) {
-    int end = g.ends[t];
-    int at = sent > from ? sent : from;
-    if (at < end) SendNow(g.bytes + at, end - at);
-    from = end;
-  }
+  SendOrQueue(g.bytes, g.ends, texts);
 }
 
 void PortGatherBegin() {
@@ -336,7 +459,8 @@ int PortSendBytes(const uint8_t* bytes, int n) {
   Gathered& g = gathered;
   if (!g.on || n > kGatherBytes) {
     SendGathered();
-    return SendNow(bytes, n);
+    SendOrQueue(bytes, &n, 1);
+    return n;
   }
   if (g.n + n > kGatherBytes || g.texts == kGatherTexts) SendGathered();
   std::memcpy(g.bytes + g.n, bytes, n);

@@ -65,16 +65,25 @@ uint8_t PortReadByte();
 // they stay in the ring until PortTake(n) takes the first n of them.
 int PortPeekRun(const uint8_t** bytes, int max);
 void PortTake(int n);
-// Sends one byte. Returns false when a bounded wait ran out or the line
-// refused the byte (the byte is then not sent).
+// Sends one byte now, through the waits (at most one bound each); false
+// when a wait ran out or the line refused it (the byte is then not sent).
+// For the queue's sender and for tests: it does not wait behind the queue.
 bool PortSendByte(uint8_t b);
-// Sends bytes in order as PortSendByte would, stopping at the first one
-// refused; returns how many were sent. Between PortGatherBegin and
-// PortGatherEnd the text is only queued (n is returned) and goes out, in
-// order, at PortGatherEnd or before any other send.
+// Sends a text and never waits: what the line takes at once goes now, the
+// rest waits in a bounded queue that a thread of the driver sends through
+// the waits of PortSendByte; a byte refused there drops the rest of its
+// text, and the next text is tried afresh. A full queue drops the text.
+// Returns n, or 0 when the port is closed. Between PortGatherBegin and
+// PortGatherEnd texts are only held, and go out in order at PortGatherEnd
+// or before any other send.
 int PortSendBytes(const uint8_t* bytes, int n);
 void PortGatherBegin();
 void PortGatherEnd();
+// A text was dropped (the queue was full or the line refused it), and
+// none has gone out whole since.
+bool PortSendsLost();
+// Nothing waits to be sent.
+bool PortSendQueueEmpty();
 bool PortCarrier();
 uint16_t PortBase();
 uint16_t PortIrq();

@@ -13,6 +13,7 @@ void ShipStateInit() {
   ship.shieldsUp = false;
   ship.cloakOn = false;
   ship.fluxPodsAvailable = true;
+  ship.podsAsked = 0;
   ship.neutronFlux = 0;
   ship.planet = '1';
   ship.autoOrbit = true;

@@ -17,6 +17,7 @@ struct ShipState {
   bool shieldsUp;
   bool cloakOn;
   bool fluxPodsAvailable;
+  uint8_t podsAsked;         // pods the power answers asked for, no pod report since
   uint16_t neutronFlux;
   char planet;               // designator of the planet
   bool autoOrbit;            // orbit at once when gravity catches the ship

@@ -198,4 +198,31 @@ TEST_F(RecognitionTest, FiredWeaponsSweepThreeTimes) {
   EXPECT_EQ(ToneRecordCount(), 0);
 }
 
+// A host that keeps refusing for power and says nothing of its pods gets
+// a couple of answers, not an endless exchange; a pod report, or the game
+// menu, lets the answers go out again.
+TEST_F(RecognitionTest, PowerRefusalsWithoutPodReportsEndTheAnswers) {
+  const std::string shields = "We don't have enough power to raise the shields, Sir!\r";
+  const std::string cloak = "We don't have enough power for cloaking, Sir!\r\n";
+  const std::string engines = "***\r\nNeutron Flux levels are too low. Engines shut down!\r";
+  std::string sent;
+  for (int i = 0; i < 20; i++) {
+    Feed(i % 3 == 0 ? shields : i % 3 == 1 ? cloak : engines);
+    sent += UartLoopbackTakeSent();
+  }
+  EXPECT_EQ(sent, "flu\rshi up\rflu\rclo on\r");
+  struct Reopens {
+    const char* what;
+    std::string text;
+  } reopens[] = {{"pod loaded", "***\r\nFlux Pod loaded sir, Neutron Flux levels back to normal.\r"},
+                 {"game menu", "\r\n   Vantarion Menu\r"}};
+  for (const Reopens& r : reopens) {
+    Feed(r.text);
+    Feed(shields);
+    Feed(shields);
+    Feed(shields);
+    EXPECT_EQ(UartLoopbackTakeSent(), "flu\rshi up\rflu\rshi up\r") << r.what;
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/uart.h"
@@ -222,23 +223,70 @@ TEST_F(PortTest, CaughtUpWhenTheRingIsFoundOrLeftEmpty) {
   ClockMonotonicSetForTest(nullptr);
 }
 
+// Waits (up to 3 s) until nothing is left to send.
+bool QueueDrained() {
+  for (int i = 0; i < 300 && !PortSendQueueEmpty(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return PortSendQueueEmpty();
+}
+
+int SendText(const std::string& t) { return PortSendBytes(reinterpret_cast<const uint8_t*>(t.data()), (int)t.size()); }
+
+// The caller never waits for the line: what it does not take waits in
+// the queue and goes whole after the release.
 TEST_F(PortTest, TextSentWhileHeldGoesWholeAfterTheRelease) {
   ASSERT_TRUE(PortOpen(1));
   UartLoopbackInject(std::string(1, (char)kXoff));
-  int sent = -1;
   const std::string text = "shi up\r";
-  std::thread sender([&] { sent = PortSendBytes(reinterpret_cast<const uint8_t*>(text.data()), (int)text.size()); });
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(SendText(text), (int)text.size());
+  EXPECT_EQ(SendText("sca\r"), 4);
+  EXPECT_LT(MsSince(start), 100) << "the sender waited for the line";
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(UartLoopbackTakeSent(), "") << "sent while held";
   UartLoopbackInject("B");
-  sender.join();
-  EXPECT_EQ(sent, (int)text.size());
-  EXPECT_EQ(UartLoopbackTakeSent(), text);
+  ASSERT_TRUE(QueueDrained());
+  EXPECT_EQ(UartLoopbackTakeSent(), text + "sca\r");
+  EXPECT_FALSE(PortSendsLost());
 
-  // A line that refuses a byte refuses the rest: nothing after it goes.
+  // A line that refuses a byte refuses the rest: nothing after it goes,
+  // and the next text is tried afresh once the line takes bytes again.
   port.holdWaitMs = 100;
   port.transmitHeld = true;
-  EXPECT_EQ(PortSendBytes(reinterpret_cast<const uint8_t*>(text.data()), (int)text.size()), 0);
+  EXPECT_EQ(SendText(text), (int)text.size());
+  ASSERT_TRUE(QueueDrained());
+  EXPECT_EQ(UartLoopbackTakeSent(), "");
+  EXPECT_TRUE(PortSendsLost());
+  port.transmitHeld = false;
+  EXPECT_EQ(SendText("sca\r"), 4);
+  EXPECT_EQ(UartLoopbackTakeSent(), "sca\r");
+  EXPECT_FALSE(PortSendsLost());
+}
+
+// A line that takes nothing fills the queue; the texts beyond it are
+// dropped, newest first, and that is told. Closing does not wait for the
+// line.
+TEST_F(PortTest, FullQueueDropsTheNewestTexts) {
+  ASSERT_TRUE(PortOpen(1));
+  UartLoopbackSetClearToSend(false);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 200; i++) texts.push_back("sca sh " + std::to_string(i) + "\r");
+  for (const std::string& t : texts) SendText(t);
+  EXPECT_TRUE(PortSendsLost());
+  UartLoopbackSetClearToSend(true);
+  ASSERT_TRUE(QueueDrained());
+  std::string sent = UartLoopbackTakeSent();
+  std::string oldest;
+  for (const std::string& t : texts)
+    if (oldest.size() < sent.size()) oldest += t;
+  EXPECT_EQ(sent, oldest);
+  EXPECT_GT(sent.size(), 0u);
+  EXPECT_LT(sent.size(), 200 * texts[0].size());
+
+  UartLoopbackSetClearToSend(false);
+  SendText(texts[0]);
+  Clock::time_point start = Clock::now();
+  PortClose();
+  EXPECT_LT(MsSince(start), 500) << "closing waited for the line";
   EXPECT_EQ(UartLoopbackTakeSent(), "");
 }
 
