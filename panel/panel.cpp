@@ -620,7 +620,7 @@ struct PanelInputs {
   int32_t sectorX, sectorY, destinationX, destinationY;
   int16_t heading, desiredHeading, bearingLock, mineDelay;
   char motionState, planet, target, phaserSpread, fireMode;
-  bool sectorKnown, atPerimeter, sectorLock, online, shieldsUp, cloakOn, missileVolleyArmed, autoOrbit, loggingOn;
+  bool sectorKnown, atPerimeter, sectorLock, online, sendsLost, shieldsUp, cloakOn, missileVolleyArmed, autoOrbit, loggingOn;
 };
 
 static PanelInputs inputsShown;
@@ -648,6 +648,7 @@ static void InputsNow(PanelInputs* in) {
   in->atPerimeter = panel.atPerimeter;
   in->sectorLock = ship.sectorLock;
   in->online = online;
+  in->sendsLost = PortSendsLost();
   in->shieldsUp = ship.shieldsUp;
   in->cloakOn = ship.cloakOn;
   in->missileVolleyArmed = ship.missileVolleyArmed;

@@ -42,6 +42,7 @@ struct Session {
   bool stop;                // pump thread: leave
   bool closeCom;            // pump thread: close the COM master
   bool termPaused;          // pump thread: leave the terminal unread
+  bool comPaused;           // pump thread: leave the COM line unread
   std::thread pump;
 };
 
@@ -173,16 +174,17 @@ static void PumpLoop(Session* s) {
     int n = 0;
     fds[n++] = {s->wake[0], POLLIN, 0};
     int termAt = -1, comAt = -1;
-    bool paused;
+    bool paused, comPaused;
     {
       std::lock_guard<std::mutex> g(s->lock);
       paused = s->termPaused;
+      comPaused = s->comPaused;
     }
     if (termAlive && !paused) {
       termAt = n;
       fds[n++] = {s->termMaster, POLLIN, 0};
     }
-    if (comAlive && s->comMaster >= 0) {  // only this thread closes it
+    if (comAlive && !comPaused && s->comMaster >= 0) {  // only this thread closes it
       comAt = n;
       fds[n++] = {s->comMaster, POLLIN, 0};
     }
@@ -261,7 +263,7 @@ static Session* SessionNew(int cols, int rows, const char* workdir) {
   s->generation = 0;
   s->lastTermWriteMs = NowMs();
   s->screen = VScreenNew(cols, rows, OnTermReply, s);
-  s->stop = s->closeCom = s->termPaused = false;
+  s->stop = s->closeCom = s->termPaused = s->comPaused = false;
   s->ownWorkdir = workdir == nullptr;
   s->workdir = workdir ? std::string(workdir) : TempDirMake();
   return s;
@@ -493,6 +495,14 @@ void SessionPauseTerminal(Session* s, bool paused) {
   {
     std::lock_guard<std::mutex> g(s->lock);
     s->termPaused = paused;
+  }
+  Wake(s);
+}
+
+void SessionPauseCom(Session* s, bool paused) {
+  {
+    std::lock_guard<std::mutex> g(s->lock);
+    s->comPaused = paused;
   }
   Wake(s);
 }

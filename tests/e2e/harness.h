@@ -39,6 +39,9 @@ bool HostSend(Session* s, const std::string& bytes, int timeoutMs = 5000);
 bool HostExpect(Session* s, const std::string& bytes, int timeoutMs);
 std::string HostReceived(Session* s);  // everything the program sent
 std::string HostTake(Session* s);      // the same, and forgets it
+// Stops (or resumes) reading the COM line, as a host that takes no more
+// would: once the pty's buffer is full, the program's sends find no room.
+void SessionPauseCom(Session* s, bool paused);
 // Closes the host's end: the program's carrier drops.
 void HostClose(Session* s);
 

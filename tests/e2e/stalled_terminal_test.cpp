@@ -1,5 +1,6 @@
 // The user's terminal stops reading (a stalled pane, a suspended ssh): the
-// program still ends at once on a quit signal, and gives back what it can.
+// program still ends at once on a quit signal, and the terminal is given
+// back whole.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,11 @@ TEST(StalledTerminal, QuitSignalEndsTheProgramWithinASecond) {
     EXPECT_TRUE(ended) << "still running " << ms << " ms after the signal";
     if (ended) {
       EXPECT_EQ(SessionTermiosDiff(g.s), "") << "the terminal's settings are given back";
+      // Once the terminal reads again it ends as it was found: the frames
+      // it never took are gone, the give-back is not.
+      SessionPauseTerminal(g.s, false);
+      EXPECT_TRUE(WaitFor(g.s, [&] { return !ScreenAltActive(g.s) && ScreenCursorVisible(g.s); }, 2000))
+          << "alternate screen " << ScreenAltActive(g.s) << ", cursor shown " << ScreenCursorVisible(g.s);
     }
   }
 }
