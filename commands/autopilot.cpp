@@ -39,6 +39,30 @@ static int HeadingToDestination() {
   return 180 - h;
 }
 
+bool HeadingLeavesThrough(int heading, EdgeSides sides) {
+  double rad = heading * std::numbers::pi / 180;
+  constexpr double kAlong = 1e-6;
+  double dx = std::sin(rad), dy = -std::cos(rad);
+  return (sides.lowX && dx < -kAlong) || (sides.highX && dx > kAlong) || (sides.lowY && dy < -kAlong) ||
+         (sides.highY && dy > kAlong);
+}
+
+// As the answer to a report flies (ApplySpeedOnReport): straight on while
+// a turn is awaited, else to the destination, on the heading lock, or
+// straight on.
+static int CourseOfNextSpeedCommand() {
+  if (HelmTurnAwaited()) return ship.heading;
+  if (SectorLockApplies()) return HeadingToDestination();
+  return ship.desiredHeading >= 0 ? ship.desiredHeading : ship.heading;
+}
+
+bool CourseLeavesPerimeter() {
+  if (!ship.sectorKnown || ship.heading < 0) return false;
+  int32_t edge = settings.maxCoordinate;
+  EdgeSides sides = {ship.sectorX == -edge, ship.sectorX == edge, ship.sectorY == -edge, ship.sectorY == edge};
+  return HeadingLeavesThrough(CourseOfNextSpeedCommand(), sides);
+}
+
 void SteerToDestination() {
   if (!SectorLockApplies()) return;
   SendHelm(static_cast<int16_t>(HeadingToDestination() - ship.heading));

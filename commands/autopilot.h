@@ -10,6 +10,15 @@ enum FieldEnd { FIELD_COMPLETE, FIELD_ESCAPE, FIELD_X, FIELD_Z };
 bool AtDestination();
 // Sector lock on, sector known, not yet at the destination.
 bool SectorLockApplies();
+// The sides of the galaxy a ship stands on; a galactic heading leaves it
+// through one of them when it points out (one along the side stays in).
+struct EdgeSides {
+  bool lowX, highX, lowY, highY;
+};
+bool HeadingLeavesThrough(int heading, EdgeSides sides);
+// The ship stands on the perimeter and the course the next speed command
+// keeps points out through it; false while the sector or heading is unknown.
+bool CourseLeavesPerimeter();
 
 void SteerToDestination();
 void SteerToDesiredHeading();

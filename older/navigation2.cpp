@@ -1,8 +1,6 @@
 #include "older/navigation2.h"
 
-#include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "commands/autopilot.h"
 #include "commands/send.h"
@@ -65,10 +63,12 @@ void CheckEdge() {
   ship2.atEdge = true;
 }
 
-// The heading ApplySpeed would steer: to the destination, the heading
-// lock, or straight on.
+// As the answer to a report flies (ApplySpeedOnReport): straight on while
+// a turn is awaited, else to the destination, on the heading lock, or
+// straight on.
 static int CourseOfNextSpeedCommand() {
   int heading;
+  if (HelmTurnAwaited()) return ship.heading;
   if (SectorLockSteers2() && HeadingToSector(galaxy, ship2.currentSector, ship2.destinationSector, &heading))
     return heading;
   return ship.desiredHeading >= 0 ? ship.desiredHeading : ship.heading;
@@ -78,11 +78,7 @@ bool CourseLeavesGalaxy2() {
   if (galaxy.galaxyWraps == 1 || !InGalaxy(galaxy, ship2.currentSector)) return false;
   GridPoint p = SectorPoint(galaxy, ship2.currentSector);
   int side = GalaxySide(galaxy);
-  double rad = CourseOfNextSpeedCommand() * std::numbers::pi / 180;
-  constexpr double kAlong = 1e-6;  // a course along the border stays in
-  double dx = std::sin(rad), dy = -std::cos(rad);
-  return (p.x == 1 && dx < -kAlong) || (p.x == side && dx > kAlong) || (p.y == 1 && dy < -kAlong) ||
-         (p.y == side && dy > kAlong);
+  return HeadingLeavesThrough(CourseOfNextSpeedCommand(), EdgeSides{p.x == 1, p.x == side, p.y == 1, p.y == side});
 }
 
 void SectorLockOff2() { ship2.destinationSector = kNoSector; }

@@ -99,7 +99,9 @@ void LeavingHyperspace(const Match&) {
   ship.speed = 0.0f;
   ship.autoOrbit = true;
   SendCommand("shi up");
-  ApplySpeedOnReport();
+  // Thrown out of hyperspace at the perimeter: warp on the same course
+  // would only throw it out again, tick after tick.
+  if (!CourseLeavesPerimeter()) ApplySpeedOnReport();
 }
 
 void LeavingOrbit(const Match&) {

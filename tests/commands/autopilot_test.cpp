@@ -77,6 +77,44 @@ TEST_F(AutopilotTest, SteerToDestinationAimsByQuadrant) {
   }
 }
 
+// On the perimeter (32000 by default), the course the next speed command
+// keeps: out through the side the ship stands on, or along it, or in.
+TEST_F(AutopilotTest, CourseLeavesThePerimeterOnlyThroughItsOwnSide) {
+  struct Case {
+    int32_t x, y;
+    int16_t heading, desiredHeading;
+    bool sectorKnown, leaves;
+  };
+  const Case cases[] = {
+      {32000, 0, 90, -1, true, true},       // east edge, heading east
+      {32000, 0, 45, -1, true, true},       // and north-east
+      {32000, 0, 0, -1, true, false},       // along the edge
+      {32000, 0, 180, -1, true, false},     // along it the other way
+      {32000, 0, 270, -1, true, false},     // back in
+      {32000, 0, 270, 90, true, true},      // the heading lock would take it out
+      {0, -32000, 0, -1, true, true},       // north edge (smaller Y), heading north
+      {0, -32000, 90, -1, true, false},
+      {-32000, 32000, 225, -1, true, true}, // south-west corner
+      {-32000, 32000, 45, -1, true, false},
+      {31999, 0, 90, -1, true, false},      // not on the edge
+      {32000, 0, 90, -1, false, false},     // the sector not known
+      {32000, 0, -1, -1, true, false},      // the heading not known
+  };
+  for (const Case& c : cases) {
+    ship.sectorX = c.x;
+    ship.sectorY = c.y;
+    ship.sectorKnown = c.sectorKnown;
+    ship.heading = c.heading;
+    ship.desiredHeading = c.desiredHeading;
+    EXPECT_EQ(CourseLeavesPerimeter(), c.leaves) << c.x << "," << c.y << " heading " << c.heading;
+  }
+  // The course to a destination counts, not the heading held.
+  LockOnSector(32000, 0, 0, 0);
+  ship.heading = 90;
+  ship.desiredHeading = -1;
+  EXPECT_FALSE(CourseLeavesPerimeter());
+}
+
 TEST_F(AutopilotTest, SteerToDestinationOnlyWhileTheSectorLockApplies) {
   ship.desiredSpeed = 3;
   LockOnSector(0, 0, 5, 5);

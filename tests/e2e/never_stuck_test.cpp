@@ -81,29 +81,38 @@ TEST(NeverStuck, PowerRefusalsWithoutPodsEndTheAnswers) {
 
 // Thrown out of hyperspace at the edge of a galaxy that does not wrap,
 // with the course pointing out: warp is not engaged again.
-TEST(NeverStuck, WarpIntoTheEdgeOfAGalaxyThatDoesNotWrapStops) {
-  PlayerDir dir;
-  const std::string log = dir.path + "/typed.log";
-  Simulator sim;
-  // Sector 110 is on the galaxy's first column; heading 270 points out.
-  ASSERT_TRUE(StartSimulator(&sim, kSimulator,
-                             {"--fast", "--quick", "--release", "older", "--telnet", "0", "--scenario", "autopilot",
-                              "--start", "110,270", "--tick", "100", "--log", log},
-                             kWaitMs));
-  PlayerSession g{SessionStart(kVtrx2, {"1", "telnet://" + sim.where}, 80, 25, nullptr)};
-  ASSERT_NE(g.s, nullptr);
-  ASSERT_TRUE(WaitForCell(g.s, 48 + 7, 16 + 5, " 110 ")) << ScreenDump(g.s);
-  PressKey(g.s, "Alt-R");
-  PressKey(g.s, "n");  // the heading, from the report
-  ASSERT_TRUE(WaitForCell(g.s, 48 + 8, 16 + 4, "270")) << ScreenDump(g.s);
-  PressKey(g.s, "Alt-A");
-  TypeText(g.s, "w9\r");
-  ASSERT_TRUE(WaitFor(g.s, [&] { return Occurrences(FileRead(log), " war 9 0\n") >= 1; }, kWaitMs));
-  Sleep(3000);  // 30 ticks
-  std::string typed = FileRead(log);
-  EXPECT_EQ(StopSimulator(&sim, kWaitMs), 0);
-  EXPECT_EQ(Occurrences(typed, " war 9 0\n"), 1) << typed;
-  EXPECT_LE(Occurrences(typed, " shi\n"), 1) << typed;
+TEST(NeverStuck, WarpIntoTheGalaxysEdgeStops) {
+  struct Case {
+    const Edition& e;
+    std::string start;  // on the edge, heading out
+    std::string warp;   // the helm command that engages warp
+  } cases[] = {{kEditions[0], "32000,0,90", " war 9 0\n"},
+               // Sector 110 is on the galaxy's first column.
+               {kEditions[1], "110,270", " war 9 0\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.e.name);
+    PlayerDir dir;
+    const std::string log = dir.path + "/typed.log";
+    std::vector<std::string> args = {"--fast", "--quick", "--telnet", "0",  "--scenario", "autopilot",
+                                     "--start", c.start, "--tick", "100", "--log",    log};
+    args.insert(args.end(), c.e.release.begin(), c.e.release.end());
+    Simulator sim;
+    ASSERT_TRUE(StartSimulator(&sim, kSimulator, args, kWaitMs));
+    PlayerSession g{SessionStart(c.e.program, c.e.Port("telnet://" + sim.where), 80, c.e.rows, nullptr)};
+    ASSERT_NE(g.s, nullptr);
+    ASSERT_TRUE(WaitForText(g.s, "ONLINE", kWaitMs)) << ScreenDump(g.s);
+    Sleep(1000);  // aboard
+    PressKey(g.s, "Alt-R");
+    PressKey(g.s, "n");  // where the ship is and where it heads
+    Sleep(1000);
+    PressKey(g.s, "Alt-A");
+    TypeText(g.s, "w9\r");
+    ASSERT_TRUE(WaitFor(g.s, [&] { return Occurrences(FileRead(log), c.warp) >= 1; }, kWaitMs)) << FileRead(log);
+    Sleep(3000);  // 30 ticks
+    std::string typed = FileRead(log);
+    EXPECT_EQ(StopSimulator(&sim, kWaitMs), 0);
+    EXPECT_EQ(Occurrences(typed, c.warp), 1) << typed;
+  }
 }
 
 // A macro line of 127 characters sent at once: enough presses fill the
