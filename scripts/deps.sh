@@ -2,7 +2,7 @@
 # installs the first list, test.sh both.
 VTRX_PLAY_PACKAGES=(g++ cmake ninja-build pkg-config libtelnet-dev libasound2-dev)
 VTRX_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev busybox-static ncurses-term tmux
-                    man-db groff-base mandoc dpkg-dev lintian)
+                    man-db groff-base mandoc dpkg-dev lintian python3)
 
 # EnsurePackages NAME...: installs those of the named packages that are
 # missing (through sudo when not root); nothing when all are there.
