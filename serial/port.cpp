@@ -1,5 +1,7 @@
 #include "serial/port.h"
 
+#include <pthread.h>
+
 #include <cerrno>
 #include <cstring>
 #include <chrono>
@@ -7,7 +9,6 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/clock.h"
 #include "platform/uart.h"
@@ -60,13 +61,12 @@ constexpr int kQueueBytes = 8192;
 struct SendQueue {
   std::mutex lock;                // guards all but the atomics
   std::condition_variable work;   // the sender: a text came, or stop
-  std::condition_variable idle;   // the sender let go of the line
   std::deque<std::string> texts;  // oldest first
   int bytes;                      // held in texts
   bool busy;                      // the sender is sending one
   bool stop;                      // the sender must end
   bool running;                   // the sender's thread exists
-  std::thread sender;
+  pthread_t sender;               // a plain thread: nothing to end at exit
   std::atomic<bool> lost;         // a text was dropped, none went whole since
 };
 
@@ -328,7 +328,7 @@ static bool SendWithWaits(const uint8_t* bytes, int n) {
   return sent == n;
 }
 
-static void SenderLoop() {
+static void* SenderLoop(void*) {
   UartThreadSignals();
   std::unique_lock<std::mutex> lock(queue.lock);
   for (;;) {
@@ -343,8 +343,8 @@ static void SenderLoop() {
     queue.lost = !whole;
     lock.lock();
     queue.busy = false;
-    queue.idle.notify_all();
   }
+  return nullptr;
 }
 
 // Puts the rest of a text (from its `from`th byte) in the queue; a full
@@ -356,8 +356,11 @@ static void Enqueue(const uint8_t* bytes, int n) {
   }
   if (!queue.running) {
     queue.stop = false;
+    if (pthread_create(&queue.sender, nullptr, SenderLoop, nullptr) != 0) {
+      queue.lost = true;  // no thread: the text cannot wait
+      return;
+    }
     queue.running = true;
-    queue.sender = std::thread(SenderLoop);
   }
   queue.texts.emplace_back(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
   queue.bytes += n;
@@ -397,7 +400,7 @@ static void StopSender() {
   }
   queue.work.notify_all();
   PortWakeSender();
-  queue.sender.join();
+  pthread_join(queue.sender, nullptr);
   std::lock_guard<std::mutex> hold(queue.lock);
   queue.running = false;
   queue.stop = false;

@@ -278,8 +278,11 @@ def main():
             host.send_signal(signal.SIGCONT)
         # The end: a terminal that stops reading, then SIGTERM.
         term.paused = True
-        for _ in range(200):
+        for i in range(24):  # a full repaint each: more than the terminal's buffer holds
+            term.resize(80 + i % 2, rows)
+            os.killpg(prog.pid, signal.SIGWINCH)
             term.type(rng.choice(KEYS))
+            time.sleep(0.05)
         time.sleep(1)
         end_signal = time.monotonic()
         prog.send_signal(signal.SIGTERM)
