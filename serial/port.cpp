@@ -313,10 +313,10 @@ bool PortSendByte(uint8_t b) {
 static bool LineReady() { return (!port.waitForCts || ClearToSend()) && !port.transmitHeld.load(); }
 
 // ---- the send queue ----
-// What the line does not take at once waits here, and a thread of its own
-// sends it with the waits above, so the main loop never stands still for
-// the line. A text refused still loses its rest; the next starts afresh.
-
+// What the line does not take at once waits in the queue, and a thread of
+// its own sends it with the waits above, so the main loop never stands
+// still for the line. A text refused still loses its rest; the next
+// starts afresh.
 
 // A ready line takes the whole text in one write; only what it leaves
 // goes byte by byte through the waits. Reports whether all of it went.
@@ -347,8 +347,8 @@ static void* SenderLoop(void*) {
   return nullptr;
 }
 
-// Puts the rest of a text (from its `from`th byte) in the queue; a full
-// queue drops it. The caller holds the lock.
+// Puts a text, or what the line left of it, in the queue; a full queue
+// drops it. The caller holds the lock.
 static void Enqueue(const uint8_t* bytes, int n) {
   if (static_cast<int>(queue.texts.size()) >= kQueueTexts || queue.bytes + n > kQueueBytes) {
     queue.lost = true;

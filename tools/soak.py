@@ -186,6 +186,21 @@ def where(pid):
         return "gone"
 
 
+def threads_where(pid):
+    """Each thread's state and what it waits in."""
+    out = []
+    try:
+        for tid in sorted(os.listdir("/proc/%d/task" % pid)):
+            with open("/proc/%d/task/%s/wchan" % (pid, tid)) as f:
+                wchan = f.read()
+            with open("/proc/%d/task/%s/stat" % (pid, tid)) as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+            out.append("%s %s %s" % (tid, state, wchan or "-"))
+    except OSError:
+        pass
+    return "; ".join(out)
+
+
 def count_lines(path):
     try:
         with open(path, "rb") as f:
@@ -289,7 +304,11 @@ def main():
         try:
             status = prog.wait(timeout=3)
         except subprocess.TimeoutExpired:
-            findings.append("still running 3 s after SIGTERM")
+            findings.append("still running 3 s after SIGTERM (%s)" % threads_where(prog.pid))
+            if args.keep:  # where it stands, for the report
+                with open(os.path.join(workdir, "stuck.txt"), "w") as f:
+                    subprocess.call(["gdb", "-p", str(prog.pid), "-batch", "-ex", "thread apply all bt"],
+                                    stdout=f, stderr=subprocess.STDOUT)
             prog.kill()
             status = prog.wait()
         took = time.monotonic() - end_signal
