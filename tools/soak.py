@@ -55,6 +55,7 @@ def parse_args():
     p.add_argument("--seed", type=int, default=1, help="the dice of the game and of the keys")
     p.add_argument("--tick", type=int, default=100, help="the game's time step in ms (default 100)")
     p.add_argument("--keys-per-second", type=float, default=8.0)
+    p.add_argument("--host-pause", type=float, help="how long the simulator stops halfway (default a tenth of the run, at most 15 s)")
     p.add_argument("--commands-per-key", type=float, default=6.0,
                    help="commands one key may explain (default 6; a scan of every ship is more, for a moment)")
     p.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build", "release"))
@@ -227,7 +228,7 @@ def main():
     start = time.monotonic()
     time.sleep(2)
     host_paused_at = args.seconds * 0.5  # the line takes nothing for a while
-    host_pause = min(15.0, args.seconds * 0.1)
+    host_pause = args.host_pause if args.host_pause is not None else min(15.0, args.seconds * 0.1)
     paused = False
     fast_seconds = 0
     unread = 0
