@@ -44,13 +44,16 @@ constexpr int kLineCheckMs = 10;
 // to be read however full the ring is.
 constexpr int kReaderRoom = 4096;
 constexpr auto kTopUpWait = std::chrono::milliseconds(2);
-static std::mutex roomMutex;
-static std::condition_variable roomChanged;
+// The line's threads may still wait on these when the program ends from
+// a dialog without closing the line; a condition variable destroyed with
+// a waiter would hold the exit for ever, so they are never destroyed.
+static std::mutex& roomMutex = *new std::mutex;
+static std::condition_variable& roomChanged = *new std::condition_variable;
 static bool roomWakeRequested;  // guarded by roomMutex
 
 // A waiting send sleeps here; a released hold or a line change wakes it.
-static std::mutex sendMutex;
-static std::condition_variable sendWake;
+static std::mutex& sendMutex = *new std::mutex;
+static std::condition_variable& sendWake = *new std::condition_variable;
 
 using Clock = std::chrono::steady_clock;
 
@@ -62,15 +65,16 @@ struct SendQueue {
   std::mutex lock;                // guards all but the atomics
   std::condition_variable work;   // the sender: a text came, or stop
   std::deque<std::string> texts;  // oldest first
-  int bytes;                      // held in texts
-  bool busy;                      // the sender is sending one
-  bool stop;                      // the sender must end
-  bool running;                   // the sender's thread exists
-  pthread_t sender;               // a plain thread: nothing to end at exit
-  std::atomic<bool> lost;         // a text was dropped, none went whole since
+  int bytes = 0;                  // held in texts
+  bool busy = false;              // the sender is sending one
+  bool stop = false;              // the sender must end
+  bool running = false;           // the sender's thread exists
+  pthread_t sender{};             // a plain thread: nothing to end at exit
+  std::atomic<bool> lost{false};  // a text was dropped, none went whole since
 };
 
-static SendQueue queue;
+// Never destroyed, as the waits above: the sender may be waiting on it.
+static SendQueue& queue = *new SendQueue;
 
 static void SendGathered();
 static void StopSender();

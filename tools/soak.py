@@ -212,6 +212,7 @@ def count_lines(path):
 
 def main():
     args = parse_args()
+    args.build = os.path.abspath(args.build)
     rng = random.Random(args.seed)
     workdir = args.keep or os.path.join("/tmp", "vtrx_soak_%d" % os.getpid())
     os.makedirs(workdir, exist_ok=True)

@@ -1,6 +1,8 @@
 // Nothing runs on without end and nothing stands still: answers to a host
 // that keeps refusing stop, the edge of a galaxy ends warp, and a line
 // that takes no more leaves the keys, the clock and the screen alive.
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -166,6 +168,35 @@ TEST(NeverStuck, KeysAndClockLiveWhileTheLineTakesNothing) {
     ms = (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
              .count();
     EXPECT_LT(ms, 3000);
+  }
+}
+
+// A quit signal while a dialog holds the loop ends the program at once,
+// even with the line's threads waiting: one for the line to take the
+// queued commands, the other for room in a ring the host has filled.
+TEST(NeverStuck, QuitSignalInADialogWhileTheLineWaits) {
+  for (const Edition& e : kEditions) {
+    SCOPED_TRACE(e.name);
+    PlayerDir dir;
+    WriteLongMacro(dir.path, e.program == kVtrx2 ? "vtrx2.key" : "vtrx3.key");
+    PlayerSession g{SessionStart(e.program, e.Port("{com}"), 80, e.rows, dir.path.c_str())};
+    ASSERT_NE(g.s, nullptr);
+    ASSERT_TRUE(WaitForCell(g.s, e.lineCol, e.lineRow, "ONLINE ")) << ScreenDump(g.s);
+    SessionPauseCom(g.s, true);
+    for (int i = 0; i < 400; i++) PressKey(g.s, "F1");
+    ASSERT_TRUE(WaitForCell(g.s, e.lineCol, e.lineRow, "DROPPED")) << ScreenDump(g.s);
+    PressKey(g.s, "Ctrl-2");
+    ASSERT_TRUE(WaitForText(g.s, "Configuration", kWaitMs)) << ScreenDump(g.s);
+    HostSend(g.s, std::string(20000, 'z'), 2000);
+    Sleep(200);
+    auto start = std::chrono::steady_clock::now();
+    SessionSignal(g.s, SIGTERM);
+    int code = -1;
+    EXPECT_TRUE(SessionWaitExit(g.s, 3000, &code));
+    long ms = (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                  .count();
+    EXPECT_LT(ms, 2000);
+    EXPECT_EQ(code, 128 + SIGTERM);
   }
 }
 
