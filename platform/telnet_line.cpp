@@ -1,7 +1,5 @@
 #include "platform/telnet_line.h"
 
-#include "platform/uart.h"
-
 #include <libtelnet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -15,6 +13,8 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+
+#include "platform/uart.h"
 
 // ---------------------------------------------------------------- connect
 
