@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frame/frame.h"
+#include "platform/terminal.h"
 #include "state/edition.h"
 
 void ConsoleLine(const char* s) {
@@ -13,6 +14,8 @@ void ConsoleLine(const char* s) {
 
 void ProgramBody(int argc, char** argv) {
   edition->program.startUp(argc, argv);
+  // From here a quit signal in a dialog ends the run as the loop's end does.
+  PlatformSetQuit(edition->program.shutDown);
   RunMainLoop();
   edition->program.shutDown();
   __builtin_unreachable();

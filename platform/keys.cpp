@@ -625,7 +625,7 @@ uint8_t ReadKey() {
       std::fputs("ReadKey: the key queue is empty and no terminal is open\n", stderr);
       std::abort();
     }
-    if (PlatformQuitRequested()) PlatformHalt(PlatformExitStatus());
+    if (PlatformQuitRequested()) PlatformQuit();
     TerminalRender();
     TerminalWaitKey(KeyDecoderTick(ClockMonotonicMs()));
   }

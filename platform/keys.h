@@ -37,7 +37,7 @@ bool KeyPressed();
 // Blocks until a code is available (the help screen, the field editors,
 // the configuration dialog read this way). While it waits the screen is
 // rendered and a resize redrawn. A terminating signal ends the program
-// through PlatformHalt(PlatformExitStatus()), the terminal given back first.
+// through PlatformQuit: the program's shutdown, the terminal given back.
 // With no terminal open and an empty queue there is nothing that could
 // ever arrive: it reports that on stderr and aborts, so that a test that
 // pushed too few keys fails instead of hanging.

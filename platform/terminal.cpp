@@ -386,6 +386,17 @@ bool TerminalIsOpen() { return terminal.open; }
   std::exit(code);
 }
 
+static void (*quitHandler)() = nullptr;
+
+void PlatformSetQuit(void (*quit)()) { quitHandler = quit; }
+
+[[noreturn]] void PlatformQuit() {
+  void (*quit)() = quitHandler;
+  quitHandler = nullptr;  // a second signal during the shutdown halts at once
+  if (quit) quit();
+  PlatformHalt(PlatformExitStatus());
+}
+
 // ---------------------------------------------------------------- frames
 
 static void TakeResize() {

@@ -59,6 +59,13 @@ int PlatformExitStatus();
 // Ends the program: gives the terminal back and exits with code.
 [[noreturn]] void PlatformHalt(int code);
 
+// What ends the program when a terminating signal arrives while a dialog,
+// an editor or the help screen reads keys: the program's own shutdown, so
+// that the line and the log are given back as on every other way out.
+// Until one is set, and during the shutdown itself, PlatformHalt.
+void PlatformSetQuit(void (*quit)());
+[[noreturn]] void PlatformQuit();
+
 // For the key reads: reads what the terminal has sent, without blocking,
 // into the key decoder (only as much as the key queue has room for).
 void TerminalReadKeys();

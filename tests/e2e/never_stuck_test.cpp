@@ -1,7 +1,11 @@
 // Nothing runs on without end and nothing stands still: answers to a host
 // that keeps refusing stop, the edge of a galaxy ends warp, and a line
 // that takes no more leaves the keys, the clock and the screen alive.
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -197,6 +201,43 @@ TEST(NeverStuck, QuitSignalInADialogWhileTheLineWaits) {
                   .count();
     EXPECT_LT(ms, 2000);
     EXPECT_EQ(code, 128 + SIGTERM);
+  }
+}
+
+// A quit signal while a dialog holds the loop ends the run as leaving
+// does: the line goes back to the settings it was found in. The line is a
+// pseudo-terminal of the test's own, left in its cooked start mode, which
+// the program makes raw while it holds it.
+TEST(NeverStuck, QuitSignalInADialogGivesTheLineBack) {
+  for (const Edition& e : kEditions) {
+    SCOPED_TRACE(e.name);
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string line = ptsname(master);
+    termios found;
+    ASSERT_EQ(tcgetattr(master, &found), 0);
+    ASSERT_NE(found.c_lflag & ICANON, 0u);
+    PlayerDir dir;
+    PlayerSession g{SessionStart(e.program, e.Port(line), 80, e.rows, dir.path.c_str())};
+    ASSERT_NE(g.s, nullptr);
+    ASSERT_TRUE(WaitForCell(g.s, e.lineCol, e.lineRow, "ONLINE ")) << ScreenDump(g.s);
+    termios held;
+    ASSERT_EQ(tcgetattr(master, &held), 0);
+    EXPECT_EQ(held.c_lflag & ICANON, 0u) << "the program holds the line raw";
+    PressKey(g.s, "Ctrl-2");
+    ASSERT_TRUE(WaitForText(g.s, "Configuration", kWaitMs)) << ScreenDump(g.s);
+    SessionSignal(g.s, SIGTERM);
+    int code = -1;
+    EXPECT_TRUE(SessionWaitExit(g.s, 3000, &code));
+    EXPECT_EQ(code, 128 + SIGTERM);
+    termios after;
+    ASSERT_EQ(tcgetattr(master, &after), 0);
+    EXPECT_EQ(after.c_lflag, found.c_lflag);
+    EXPECT_EQ(after.c_iflag, found.c_iflag);
+    EXPECT_EQ(after.c_oflag, found.c_oflag);
+    close(master);
   }
 }
 
