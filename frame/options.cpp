@@ -35,12 +35,58 @@ void WriteLines(FILE* out, const char* const* lines, int count) {
   std::fflush(out);
 }
 
+const char kHelpOptions[] = "(the options)";
+const char kHelpEnvironment[] = "(the environment and the exit statuses)";
+
+static const char* const kOptionLines[] = {
+    "Options:",
+    "  --dir DIR        keep the game's files in DIR, made when missing (default:",
+    "                   $VTRX_DIR, else the working directory)",
+    "  --speed N        a serial device's speed in bit/s, such as 9600 or 38400",
+    "  --frame DPS      a serial device's framing, such as 8N1 or 7E1",
+    "                   without these, and on any line that is no serial device,",
+    "                   the line is left as found (stty sets it beforehand)",
+    "  -h, --help       this text",
+    "  -V, --version    the version",
+};
+
+static const char* const kEnvironmentLines[] = {
+    "Environment: VTRX_DIR the files' directory; COLORTERM=truecolor or 24bit",
+    "shows the exact VGA colours.",
+    "Exit status: 0 done, 1 failed (the line in use, a file, the terminal), 2 usage",
+    "error, 128+N ended by signal N.",
+};
+
+struct SharedHelp {
+  const char* standIn;  // the line that stands for the block
+  const char* const* lines;
+  int count;
+};
+
+static const SharedHelp kSharedHelp[] = {
+    {kHelpOptions, kOptionLines, sizeof kOptionLines / sizeof kOptionLines[0]},
+    {kHelpEnvironment, kEnvironmentLines, sizeof kEnvironmentLines / sizeof kEnvironmentLines[0]},
+};
+
+// An edition's help lines, each stand-in replaced by its shared block.
+static void WriteHelp(FILE* out, const char* const* lines, int count) {
+  for (int i = 0; i < count; i++) {
+    const SharedHelp* block = nullptr;
+    for (const SharedHelp& h : kSharedHelp)
+      if (lines[i] == h.standIn) block = &h;
+    if (block)
+      WriteLines(out, block->lines, block->count);
+    else
+      WriteLines(out, &lines[i], 1);
+  }
+}
+
 void TakeLinuxOptions(int argc, char** argv, const ProgramTexts& texts) {
   switch (FindLinuxOption(argc, argv)) {
     case LINUX_OPTION_NONE:
       return;
     case LINUX_OPTION_HELP:
-      WriteLines(stdout, texts.linuxHelp, texts.linuxHelpCount);
+      WriteHelp(stdout, texts.linuxHelp, texts.linuxHelpCount);
       WriteLines(stdout, texts.usage, texts.usageCount - 1);
       break;
     case LINUX_OPTION_VERSION:

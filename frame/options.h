@@ -58,6 +58,11 @@ std::string ShownParameter(const char* parameter);
 
 void WriteLines(FILE* out, const char* const* lines, int count);
 
+// Stand-ins, in an edition's --help lines, for the blocks both editions
+// share: the options and the environment with the exit statuses.
+extern const char kHelpOptions[];
+extern const char kHelpEnvironment[];
+
 // The line saying where the usage is, after a usage error.
 void WriteHelpPointer(FILE* out, const char* name);
 
