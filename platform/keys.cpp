@@ -252,6 +252,8 @@ struct KeyDecoder {
   bool notAKey;             // private marker, intermediate, too many params
   bool altPrefix;           // the sequence came after an extra ESC: Alt
   bool mouse;               // ESC [ <: an SGR mouse report
+  bool query;               // ESC [ ?: a private sequence, such as a mode report
+  bool dollar;              // the intermediate $ came
   uint32_t utf8Value;       // code point being assembled
   int utf8Left;             // continuation bytes still expected
   uint8_t x10[3];           // the old form's button and place bytes
@@ -277,6 +279,8 @@ static void BeginSequence(DecodeState state) {
   decoder.notAKey = false;
   decoder.altPrefix = false;
   decoder.mouse = false;
+  decoder.query = false;
+  decoder.dollar = false;
   decoder.x10Have = 0;
   for (int& p : decoder.params) p = 0;
 }
@@ -393,6 +397,8 @@ static bool TakeParamByte(uint8_t b) {
     return true;
   }
   if ((b >= '<' && b <= '?') || (b >= 0x20 && b <= 0x2F)) {  // private marker, intermediate
+    if (b == '?' && decoder.paramCount == 0 && !decoder.notAKey) decoder.query = true;
+    if (b == '$') decoder.dollar = true;
     decoder.notAKey = true;
     return true;
   }
@@ -484,6 +490,11 @@ static void CsiByte(uint8_t b, long nowMs) {
   }
   if (decoder.mouse) {
     SgrMouseEnd(b);
+    EndSequence();
+    return;
+  }
+  if (decoder.query && decoder.dollar && b == 'y' && decoder.paramCount == 2) {
+    TerminalModeReported(decoder.params[0], decoder.params[1]);  // CSI ? mode ; value $ y
     EndSequence();
     return;
   }

@@ -31,13 +31,30 @@ constexpr size_t kBellRoom = 64 * 1024;
 // Alternate screen, Alt sends ESC, modified-key reporting level 1, mouse
 // buttons reported in the SGR form (the wheel would otherwise be turned
 // into cursor keys: alternate scroll off, its setting saved), cursor
-// hidden until the first frame places it.
+// hidden until the first frame places it; last, the question of how
+// alternate scroll was found, for terminals that cannot save it.
 static const char kTakeSequence[] =
-    "\x1b[?1049h\x1b[?1036h\x1b[>4;1m\x1b[?1007s\x1b[?1000h\x1b[?1006h\x1b[?1007l\x1b[?25l";
-// Plain colours, mouse reporting off, alternate scroll as saved, cursor
-// shown, key modes back, primary screen.
-static const char kGiveBackSequence[] =
-    "\x1b[0m\x1b[?1006l\x1b[?1000l\x1b[?1007r\x1b[?25h\x1b[>4m\x1b[?1036l\x1b[?1049l";
+    "\x1b[?1049h\x1b[?1036h\x1b[>4;1m\x1b[?1007s\x1b[?1000h\x1b[?1006h\x1b[?1007l\x1b[?25l\x1b[?1007$p";
+// Plain colours, mouse reporting off; then alternate scroll as the
+// terminal said it was found, if it said, and as saved; cursor shown, key
+// modes back, primary screen.
+static const char kGiveBackHead[] = "\x1b[0m\x1b[?1006l\x1b[?1000l";
+static const char kGiveBackTail[] = "\x1b[?1007r\x1b[?25h\x1b[>4m\x1b[?1036l\x1b[?1049l";
+
+struct ModePiece {
+  const char* text;
+  size_t length;
+};
+
+// Alternate scroll as found: not known, set, reset.
+static const ModePiece kAlternateScrollFound[] = {{"", 0}, {"\x1b[?1007h", 8}, {"\x1b[?1007l", 8}};
+static volatile sig_atomic_t alternateScrollFound = 0;  // index into the pieces
+
+void TerminalModeReported(int mode, int value) {
+  if (mode != 1007) return;
+  if (value == 1 || value == 3) alternateScrollFound = 1;
+  if (value == 2 || value == 4) alternateScrollFound = 2;
+}
 
 struct TerminalState {
   bool open;           // the terminal is ours
@@ -139,7 +156,9 @@ static void CloseOutput() {
 // away, so that the give-back alone reaches it (CAN ends a sequence cut
 // short).
 static bool WriteGiveBack() {
-  return WriteRaw("\x18", 1) && WriteRaw(kGiveBackSequence, sizeof kGiveBackSequence - 1);
+  const ModePiece& scroll = kAlternateScrollFound[alternateScrollFound];
+  return WriteRaw("\x18", 1) && WriteRaw(kGiveBackHead, sizeof kGiveBackHead - 1) &&
+         WriteRaw(scroll.text, scroll.length) && WriteRaw(kGiveBackTail, sizeof kGiveBackTail - 1);
 }
 
 static void GiveBackAlone() {
@@ -358,6 +377,7 @@ TermResult TerminalOpen() {
   terminal.open = true;
   terminal.waiting.clear();
   OpenOutput();
+  alternateScrollFound = 0;
   Send(kTakeSequence, sizeof kTakeSequence - 1);
   int cols, rows;
   TerminalSize(&cols, &rows);
@@ -371,7 +391,10 @@ TermResult TerminalOpen() {
 void TerminalClose() {
   if (!terminal.open) return;
   terminal.open = false;
-  terminal.waiting.append(kGiveBackSequence, sizeof kGiveBackSequence - 1);
+  const ModePiece& scroll = kAlternateScrollFound[alternateScrollFound];
+  terminal.waiting.append(kGiveBackHead, sizeof kGiveBackHead - 1);
+  terminal.waiting.append(scroll.text, scroll.length);
+  terminal.waiting.append(kGiveBackTail, sizeof kGiveBackTail - 1);
   FlushForClose();
   SetTermios(&terminal.found, TCSANOW);
   terminalTaken = 0;

@@ -56,6 +56,10 @@ constexpr int kExitUsage = 2;    // the command line was wrong
 // ended it, or 0.
 int PlatformExitStatus();
 
+// The terminal answered the question of a mode's setting (DECRQM): value
+// 1 or 3 set, 2 or 4 reset, 0 not known. The key decoder reads the answer.
+void TerminalModeReported(int mode, int value);
+
 // Ends the program: gives the terminal back and exits with code.
 [[noreturn]] void PlatformHalt(int code);
 

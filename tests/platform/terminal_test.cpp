@@ -276,6 +276,43 @@ TEST(Terminal, KeysArriveAsPcCodesWithoutBusyWaiting) {
   ClosePty(&p);
 }
 
+// Alternate scroll, switched off while the program runs, goes back as the
+// terminal said it was found, before the restore that only some terminals
+// know; the answer to the question is no key.
+TEST(Terminal, AlternateScrollGoesBackAsTheTerminalReportedIt) {
+  struct Case {
+    const char* answer;
+    const char* givenBack;
+  } cases[] = {
+      {"\x1b[?1007;1$y", "\x1b[?1000l\x1b[?1007h\x1b[?1007r"},
+      {"\x1b[?1007;2$y", "\x1b[?1000l\x1b[?1007l\x1b[?1007r"},
+      {"\x1b[?1007;0$y", "\x1b[?1000l\x1b[?1007r"},
+      {"\x1b[?1000;1$y", "\x1b[?1000l\x1b[?1007r"},
+      {"", "\x1b[?1000l\x1b[?1007r"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(k.answer)));
+    Pty p = OpenPty();
+    Child c = Start(p, [](int results) {
+      uint8_t code = ReadKey();
+      (void)!write(results, &code, 1);
+      TerminalClose();
+    });
+    ASSERT_TRUE(WaitReady(c));
+    std::string in = std::string(k.answer) + "z";
+    ASSERT_EQ(write(p.master, in.data(), in.size()), static_cast<ssize_t>(in.size()));
+    uint8_t code = 0;
+    ASSERT_TRUE(WaitReadable(c.results, 5000));
+    ASSERT_EQ(read(c.results, &code, 1), 1);
+    EXPECT_EQ(code, 'z') << "the answer gave a key";
+    std::string out;
+    EXPECT_EQ(Finish(c, p, &out), 0);
+    EXPECT_NE(out.find("\x1b[?1007$p"), std::string::npos) << "not asked";
+    EXPECT_NE(out.find(k.givenBack), std::string::npos);
+    ClosePty(&p);
+  }
+}
+
 TEST(Terminal, ReadKeyEndsTheProgramOnATerminatingSignal) {
   Pty p = OpenPty();
   termios found = Settings(p.slave);
