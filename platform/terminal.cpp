@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/keys.h"
@@ -38,17 +39,20 @@ static const char kTakeSequence[] =
 // Plain colours, mouse reporting off; then alternate scroll as the
 // terminal said it was found, if it said, and as saved; cursor shown, key
 // modes back, primary screen.
-static const char kGiveBackHead[] = "\x1b[0m\x1b[?1006l\x1b[?1000l";
-static const char kGiveBackTail[] = "\x1b[?1007r\x1b[?25h\x1b[>4m\x1b[?1036l\x1b[?1049l";
+constexpr std::string_view kGiveBackHead = "\x1b[0m\x1b[?1006l\x1b[?1000l";
+constexpr std::string_view kGiveBackTail = "\x1b[?1007r\x1b[?25h\x1b[>4m\x1b[?1036l\x1b[?1049l";
+// Alternate scroll as found: not known, set, reset.
+constexpr std::string_view kAlternateScrollFound[] = {"", "\x1b[?1007h", "\x1b[?1007l"};
+static volatile sig_atomic_t alternateScrollFound = 0;  // index into those
 
-struct ModePiece {
-  const char* text;
-  size_t length;
+// The give-back, in its order.
+struct GiveBack {
+  std::string_view parts[3];
 };
 
-// Alternate scroll as found: not known, set, reset.
-static const ModePiece kAlternateScrollFound[] = {{"", 0}, {"\x1b[?1007h", 8}, {"\x1b[?1007l", 8}};
-static volatile sig_atomic_t alternateScrollFound = 0;  // index into the pieces
+static GiveBack GiveBackNow() {
+  return GiveBack{{kGiveBackHead, kAlternateScrollFound[alternateScrollFound], kGiveBackTail}};
+}
 
 void TerminalModeReported(int mode, int value) {
   if (mode != 1007) return;
@@ -156,9 +160,10 @@ static void CloseOutput() {
 // away, so that the give-back alone reaches it (CAN ends a sequence cut
 // short).
 static bool WriteGiveBack() {
-  const ModePiece& scroll = kAlternateScrollFound[alternateScrollFound];
-  return WriteRaw("\x18", 1) && WriteRaw(kGiveBackHead, sizeof kGiveBackHead - 1) &&
-         WriteRaw(scroll.text, scroll.length) && WriteRaw(kGiveBackTail, sizeof kGiveBackTail - 1);
+  if (!WriteRaw("\x18", 1)) return false;
+  for (std::string_view part : GiveBackNow().parts)
+    if (!WriteRaw(part.data(), part.size())) return false;
+  return true;
 }
 
 static void GiveBackAlone() {
@@ -391,10 +396,7 @@ TermResult TerminalOpen() {
 void TerminalClose() {
   if (!terminal.open) return;
   terminal.open = false;
-  const ModePiece& scroll = kAlternateScrollFound[alternateScrollFound];
-  terminal.waiting.append(kGiveBackHead, sizeof kGiveBackHead - 1);
-  terminal.waiting.append(scroll.text, scroll.length);
-  terminal.waiting.append(kGiveBackTail, sizeof kGiveBackTail - 1);
+  for (std::string_view part : GiveBackNow().parts) terminal.waiting.append(part);
   FlushForClose();
   SetTermios(&terminal.found, TCSANOW);
   terminalTaken = 0;

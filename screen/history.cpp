@@ -8,8 +8,6 @@
 
 HistoryRing history;
 
-static void Leaving(const Cell* cells, int n) { HistoryAdd(cells, n); }
-
 void HistoryClear() {
   history.added = 0;
   history.next = 0;
@@ -18,7 +16,7 @@ void HistoryClear() {
 void HistoryInit() {
   HistoryClear();
   const WindowRecord& w = windowRecords[edition->windows.terminal];
-  textWatch = TextWatch{w.left, w.top, w.right, w.bottom, Leaving};
+  textWatch = TextWatch{w.left, w.top, w.right, w.bottom, HistoryAdd};
   KeyWheelArea(w.left, w.top, w.right, w.bottom);
 }
 

@@ -67,7 +67,8 @@ int PortPeekRun(const uint8_t** bytes, int max);
 void PortTake(int n);
 // Sends one byte now, through the waits (at most one bound each); false
 // when a wait ran out or the line refused it (the byte is then not sent).
-// For the queue's sender and for tests: it does not wait behind the queue.
+// It does not wait behind the queue: the program itself sends through
+// PortSendBytes.
 bool PortSendByte(uint8_t b);
 // Sends a text and never waits: what the line takes at once goes now, the
 // rest waits in a bounded queue that a thread of the driver sends through

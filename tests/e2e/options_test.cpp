@@ -152,7 +152,7 @@ TEST(Options, HelpNamesTheLinuxAdditions) {
   EXPECT_NE(RunProgram(VTRX3_PATH, {"--version"}).out.find("Control Panel 1.14"), std::string::npos);
   EXPECT_NE(RunProgram(VTRX2_PATH, {"--version"}).out.find("Control Panel 1.03"), std::string::npos);
   Ran r2 = RunProgram(VTRX2_PATH, {"--help"});
-  for (const char* needed : {"telnet://HOST[:PORT]", "modem", "exec:COMMAND", "vtrx2.key", "Exit status"})
+  for (const char* needed : {"telnet://HOST[:PORT]", "modem", "exec:COMMAND", "vtrx2.key", "--dir DIR", "Exit status"})
     EXPECT_NE(r2.out.find(needed), std::string::npos) << needed;
 }
 
